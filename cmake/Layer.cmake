@@ -1,0 +1,25 @@
+# add_layer(<name> [DEPS <targets...>])
+# A layer is a static library made of the .cpp files of src/<name>/. Files ending in
+# _windows.cpp are built only for Windows, files ending in _posix.cpp only elsewhere, so
+# platform code lives in its own files and shared logic has no #ifdef.
+function(add_layer name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  filter_platform_sources(sources)
+  add_library(recomp_${name} STATIC ${sources})
+  target_link_libraries(recomp_${name} PUBLIC recomp_core ${L_DEPS})
+endfunction()
+
+function(filter_platform_sources var)
+  set(kept "")
+  foreach(f IN LISTS ${var})
+    if(WIN32 AND f MATCHES "_posix(_test)?\\.cpp$")
+      continue()
+    endif()
+    if(NOT WIN32 AND f MATCHES "_windows(_test)?\\.cpp$")
+      continue()
+    endif()
+    list(APPEND kept "${f}")
+  endforeach()
+  set(${var} "${kept}" PARENT_SCOPE)
+endfunction()

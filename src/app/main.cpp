@@ -1,0 +1,2 @@
+// The installer's entry point.
+int main() { return 0; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build and the tests need. Idempotent: when all are
 # present it only asks dpkg, which takes a fraction of a second.
+# With --windows it also installs the cross toolchain and Wine of the Windows build.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,14 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 )
+if [ "${1:-}" = --windows ]; then
+  packages+=(
+    # cross toolchain; dpkg-dev brings `apt-get source` for the libraries' source packages
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+    # the Windows tests run under Wine in a virtual display
+    wine xvfb xauth
+  )
+fi
 
 installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
   awk '$2 == "installed" { print $1 }')

@@ -1,2 +1,61 @@
-// The installer's entry point.
-int main() { return 0; }
+// The installer's entry point: flags, the panic guard, start-up, and the program's end.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/build_info.h"
+#include "app/diag_log.h"
+#include "app/embedded.h"
+#include "app/fatal.h"
+#include "app/flags.h"
+#include "app/startup.h"
+
+namespace {
+
+using namespace recomp;
+
+// The built-in file set holds exactly one file.
+Result<std::string_view> readGameFile(std::string_view path) {
+  if (path == "game/launcher.json") return embedded::launcherJson();
+  return fail("open " + std::string{path} + ": file does not exist");
+}
+
+int run(int argc, char** argv) {
+  const std::string_view program = argc > 0 ? argv[0] : "recomp-installer";
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const auto parsed = app::parseFlags(args);
+  if (const auto* bad = std::get_if<app::BadFlags>(&parsed)) {
+    std::fputs((bad->message + "\n" + app::usage(program)).c_str(), stderr);
+    return 2;
+  }
+  if (std::holds_alternative<app::HelpRequested>(parsed)) {
+    std::fputs(app::usage(program).c_str(), stderr);
+    return 0;
+  }
+  const auto& flags = std::get<app::Flags>(parsed);
+
+  app::installGuard();
+  app::note("start " + std::string{program} + " " + std::string{app::version} + " (" +
+            std::string{app::commit} + ")");
+
+  auto made = app::newApp(app::BuiltIn{
+      .readFile = readGameFile,
+      .faces = {embedded::fontRegular(), embedded::fontBold(), embedded::fontMono()}});
+  if (!made) app::fatal(made.error());
+  app::App& a = **made;
+  a.shots = flags.shots;
+  // The build flag, the release task and the window join here as they land.
+  (void)a;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = run(argc, argv);
+  // Background tasks are never waited for: end without running static destructors.
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

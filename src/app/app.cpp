@@ -1,0 +1,17 @@
+#include "app/app.h"
+
+#include "sys/fs.h"
+#include "sys/paths.h"
+
+namespace recomp::app {
+
+std::string App::repoDir() const { return app::repoDir(st.Root, m.Repo); }
+
+void App::save() const {
+  // Only the folder of stPath is made; a failure anywhere leaves the old file as it was.
+  const auto slash = stPath.find_last_of(sys::pathSeparator());
+  if (slash != std::string::npos && slash > 0) (void)sys::makeDirs(stPath.substr(0, slash), 0755);
+  (void)sys::writeFileAtomic(stPath, encodeState(st), 0644);
+}
+
+}  // namespace recomp::app

@@ -1,0 +1,58 @@
+#include "app/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/alert.h"
+#include "app/diag_log.h"
+#include "sys/stack_trace.h"
+
+namespace recomp::app {
+
+void fatal(const Error& e) {
+  note("stopped: " + e.message());
+  std::fputs((e.message() + "\n").c_str(), stderr);
+  std::fflush(stderr);
+  alert("The installer stopped: " + e.message() + "\n\nDetails: " + logPath());
+  std::_Exit(1);
+}
+
+void panic(std::string_view value) {
+  std::string entry = "panic: ";
+  entry += value;
+  entry += '\n';
+  entry += sys::stackTrace();
+  note(entry);
+  fatal(Error{std::string{value}});
+}
+
+namespace {
+
+// Runs where no handler was found for an exception: the throwing frame is still on the stack,
+// so the trace shows where it came from.
+[[noreturn]] void onTerminate() {
+  std::string value = "terminate called without an exception";
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      value = e.what();
+    } catch (...) {
+      value = "an exception of unknown type";
+    }
+  }
+  panic(value);
+}
+
+}  // namespace
+
+void installPlatformGuard();  // fatal_posix.cpp / fatal_windows.cpp
+
+void installGuard() {
+  std::set_terminate(onTerminate);
+  installPlatformGuard();
+}
+
+}  // namespace recomp::app

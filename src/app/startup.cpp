@@ -1,0 +1,55 @@
+#include "app/startup.h"
+
+#include "sys/env.h"
+#include "sys/fs.h"
+#include "sys/paths.h"
+
+namespace recomp::app {
+namespace {
+
+void loadState(App& a) {
+  a.st = defaultState();
+  if (auto bytes = sys::readFile(a.stPath)) decodeStateOver(a.st, *bytes);
+}
+
+// The saved folder, else the build folder's copy, else the registry and Steam search. Changes
+// the state in memory only.
+void decideGame(App& a) {
+  if (a.m.isGame(a.st.Game)) {
+    a.found = "The folder you chose before";
+    return;
+  }
+  if (std::string inBuild = sys::joinPath({a.repoDir(), "game"}); a.m.isGame(inBuild)) {
+    a.st.Game = std::move(inBuild);
+    a.found = "Already in the build folder";
+    return;
+  }
+  std::tie(a.st.Game, a.found) = a.m.findGame();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<App>> newApp(const BuiltIn& builtIn) {
+  auto text = builtIn.readFile("game/launcher.json");
+  if (!text) return std::unexpected(text.error());
+  auto decoded = decodeManifest(*text);
+  if (!decoded) return std::unexpected(wrap("launcher.json", decoded.error()));
+
+  auto a = std::make_unique<App>();
+  a->m = std::move(*decoded);
+  a->accent = parseAccent(a->m.Accent);
+  for (std::string_view face : builtIn.faces) {
+    auto source = gfx::FaceSource::parse(face);
+    if (!source) return std::unexpected(source.error());
+    a->srcs.push_back(std::move(*source));
+  }
+  (void)sys::setEnv("FORGEWAY", "1");
+  a->stPath = statePath(a->m.Repo);
+  loadState(*a);
+  decideGame(*a);
+  a->findLaunchers();
+  if (!a->launchers.empty()) a->scr = screenDone;
+  return a;
+}
+
+}  // namespace recomp::app

@@ -1,0 +1,14 @@
+#include "gfx/message_box.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace recomp::gfx {
+
+bool showErrorBox(std::string_view title, std::string_view text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, std::string{title}.c_str(),
+                                  std::string{text}.c_str(), nullptr) == 0;
+}
+
+}  // namespace recomp::gfx

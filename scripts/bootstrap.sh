@@ -24,7 +24,8 @@ if [ "${1:-}" = --windows ]; then
   )
 fi
 
-installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+# dpkg-query fails for packages it has never seen; those simply count as missing.
+installed=$({ dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true; } |
   awk '$2 == "installed" { print $1 }')
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,113 @@
+// The installer's executable run as a user would: exit statuses, standard error and the
+// diagnostic log.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace recomp::app {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+// Runs `exe` with `args` and exactly the environment `env`; standard error is captured.
+Outcome run(const std::string& exe, std::vector<std::string> args, std::vector<std::string> env) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  Outcome out;
+  if (rc == 0) {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.err.append(buf, n);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  ::close(pipeFds[0]);
+  return out;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  test::TempDir tmp;
+  std::string home = tmp.mkdir("home");
+  std::string config = tmp.mkdir("config");
+  std::string temp = tmp.mkdir("tmp");
+  // No DISPLAY: a fatal stop must not wait for a message box.
+  std::vector<std::string> env{"HOME=" + home, "XDG_CONFIG_HOME=" + config, "TMPDIR=" + temp,
+                               "PATH=/usr/bin:/bin"};
+
+  std::string logText() const { return test::readAll(config + "/forgeway/launcher.log"); }
+};
+
+const std::string timePattern = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))";
+
+TEST_F(Program, StartsAndEndsCleanlyWithAStartEntry) {
+  const Outcome o = run(INSTALLER_EXE, {}, env);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(std::regex_match(logText(), std::regex(timePattern + " start " + INSTALLER_EXE +
+                                                     " " + VERSION + " \\(" + COMMIT + "\\)\n")))
+      << logText();
+  EXPECT_FALSE(std::filesystem::exists(config + "/forgeway/port.json"));
+}
+
+TEST_F(Program, AManifestThatDoesNotDecodeIsAFatalStop) {
+  const Outcome o = run(BAD_MANIFEST_EXE, {}, env);
+  EXPECT_EQ(o.status, 1);
+  ASSERT_TRUE(o.err.starts_with("launcher.json: ")) << o.err;
+  EXPECT_TRUE(o.err.ends_with("\n"));
+  const std::string message = o.err.substr(0, o.err.size() - 1);
+  EXPECT_TRUE(std::regex_match(logText(), std::regex(timePattern + " start [^\n]*\n" + timePattern +
+                                                     " stopped: [^\n]*\n")))
+      << logText();
+  EXPECT_NE(logText().find(" stopped: " + message + "\n"), std::string::npos);
+}
+
+TEST_F(Program, BadFlagsAndHelpPrintTheUsageWithoutLogging) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const auto& c : {Case{{"-nope"}, 2}, Case{{"-shots"}, 2}, Case{{"-build=maybe"}, 2},
+                        Case{{"-h"}, 0}, Case{{"--help"}, 0}}) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome o = run(INSTALLER_EXE, c.args, env);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE(o.err.find("-shots"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("-build"), std::string::npos) << o.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(config + "/forgeway"));
+}
+
+TEST_F(Program, WithoutAConfigurationFolderTheLogGoesToTheTemporaryFolder) {
+  const Outcome o = run(INSTALLER_EXE, {}, {"TMPDIR=" + temp, "PATH=/usr/bin:/bin"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(test::readAll(temp + "/forgeway/launcher.log").find(" start "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace recomp::app

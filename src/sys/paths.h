@@ -8,30 +8,42 @@
 
 namespace recomp::sys {
 
+// The path rules of a system: posix has only '/'; windows takes '/' and '\\' as separators,
+// writes '\\', and keeps a volume name ("C:", "\\\\host\\share", "\\\\?\\C:") in front.
+enum class PathStyle { posix, windows };
+
+// The rules of the system the program runs on.
+PathStyle nativePathStyle();
+
 // The system's path separator: '\\' on Windows, '/' elsewhere.
 char pathSeparator();
 
-// Joins the non-empty elements with the separator and cleans the result; "" when all are empty.
-std::string joinPath(std::initializer_list<std::string_view> elements);
-
-// The shortest equivalent path by lexical processing: repeated separators become one, "."
-// elements go, ".." removes the element before it where there is one, "" becomes ".".
-// On Windows '/' counts as a separator and is written as '\\', and a volume name
-// ("C:", "\\\\host\\share") is kept in front.
+// The shortest equivalent path by lexical processing alone: repeated separators become one,
+// "." elements go, ".." removes the element before it where there is one (and is dropped right
+// after the root), no separator trails except the root's, and "" becomes ".". A windows result
+// never turns a relative path into one on a volume: "a/../c:" gives ".\\c:".
+std::string cleanPath(std::string_view path, PathStyle style);
 std::string cleanPath(std::string_view path);
 
-// The last element of a slash-separated text: the part after the last "/" once trailing
-// slashes are dropped; "." for an empty text and "/" for a text of slashes only.
+// Joins the non-empty elements with the separator and cleans the result; "" when all are empty.
+// On windows an element after a bare drive ("C:") is not separated from it ("C:a").
+std::string joinPath(std::initializer_list<std::string_view> elements, PathStyle style);
+std::string joinPath(std::initializer_list<std::string_view> elements);
+
+// The last element of a slash-separated text ('/' on every system): the part after the last
+// "/" once trailing slashes are dropped; "." for an empty text and "/" for slashes only.
 std::string lastSlashElement(std::string_view path);
 
-// The user's configuration folder (the roaming application-data folder on Windows,
-// $XDG_CONFIG_HOME or ~/.config elsewhere); nothing when it cannot be determined.
+// The user's configuration folder (the roaming application-data folder on Windows; elsewhere
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config); nothing when it cannot
+// be determined.
 std::optional<std::string> userConfigDir();
 
-// The user's home folder; nothing when it cannot be determined.
+// The user's home folder ($HOME elsewhere than on Windows); nothing when it cannot be
+// determined or is empty.
 std::optional<std::string> userHomeDir();
 
-// The system's folder for temporary files.
+// The system's folder for temporary files ($TMPDIR or "/tmp" elsewhere than on Windows).
 std::string tempDir();
 
 }  // namespace recomp::sys

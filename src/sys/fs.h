@@ -1,4 +1,6 @@
-// File-system queries and writes used across the program.
+// File-system queries and writes used across the program. A path holding a NUL character names
+// nothing. Errors read "<operation> <path>: <the system's text>", such as
+// "open /x/y: No such file or directory".
 #pragma once
 
 #include <string>
@@ -24,15 +26,18 @@ struct DirEntry {
 // what was read before it is returned (usually nothing).
 std::vector<DirEntry> listDir(std::string_view dir);
 
-// The whole file as bytes.
+// The whole file as bytes; "open <path>: ..." or "read <path>: ..." on failure.
 Result<std::string> readFile(std::string_view path);
 
-// Creates `path` and its missing parents with permission bits `mode` (before the umask).
+// Creates `path` and its missing parents with permission bits `mode` (before the umask); an
+// existing folder is success, an existing file is an error.
 Status makeDirs(std::string_view path, unsigned mode = 0755);
 
 // Replaces the file at `path` by `bytes` without ever leaving a half-written file: the bytes go
 // to a temporary file in the same folder, which is then renamed over `path`. A new file gets
-// permission bits `mode`; an existing file keeps its own.
+// permission bits `mode` (before the umask); an existing file keeps its own. A link is followed
+// and its target replaced. The temporary file, created exclusively, is flushed to disk before
+// the rename and removed on every failure.
 Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned mode = 0644);
 
 }  // namespace recomp::sys

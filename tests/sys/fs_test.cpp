@@ -1,0 +1,126 @@
+#include "sys/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "sys/paths.h"
+
+namespace recomp::sys {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> sortedNames(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries)
+    names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Fs, IsDirAndFileExists) {
+  TempDir tmp;
+  tmp.write("file.txt", "x");
+  tmp.write("empty");
+  tmp.mkdir("folder/inner");
+  struct Case {
+    std::string path;
+    bool dir;
+    bool file;
+  };
+  const Case cases[] = {
+      {tmp.path("file.txt"), false, true},
+      {tmp.path("empty"), false, true},
+      {tmp.path("folder"), true, false},
+      {tmp.path("folder/inner"), true, false},
+      {tmp.path("missing"), false, false},
+      {tmp.path("file.txt/below"), false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isDir(c.path), c.dir) << c.path;
+    EXPECT_EQ(fileExists(c.path), c.file) << c.path;
+  }
+}
+
+TEST(Fs, ListDir) {
+  TempDir tmp;
+  tmp.write("A.EXE", "x");
+  tmp.write("b.pak");
+  tmp.mkdir("Data");
+  tmp.write("Data/inside.txt");
+
+  const auto entries = listDir(tmp.path());
+  EXPECT_EQ(sortedNames(entries), (std::vector<std::string>{"A.EXE", "Data", "b.pak"}));
+  for (const DirEntry& e : entries)
+    EXPECT_EQ(e.isDir, e.name == "Data") << e.name;
+
+  EXPECT_TRUE(listDir(tmp.mkdir("empty")).empty());
+  EXPECT_TRUE(listDir(tmp.path("missing")).empty());
+  EXPECT_TRUE(listDir(tmp.path("A.EXE")).empty());
+  EXPECT_TRUE(listDir("").empty());
+}
+
+TEST(Fs, ReadFile) {
+  TempDir tmp;
+  const std::string bytes("line\r\n\0\xFF end", 12);
+  ASSERT_EQ(readFile(tmp.write("data.bin", bytes)), bytes);
+  EXPECT_EQ(readFile(tmp.write("empty")), "");
+
+  std::string big(300000, 'q');
+  big[299999] = 'z';
+  EXPECT_EQ(readFile(tmp.write("big", big)), big);
+
+  const auto missing = readFile(tmp.path("missing"));
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().message().find(tmp.path("missing")), std::string::npos);
+}
+
+TEST(Fs, MakeDirs) {
+  TempDir tmp;
+  const std::string deep = joinPath({tmp.path(), "a", "b", "c"});
+  ASSERT_TRUE(makeDirs(deep));
+  EXPECT_TRUE(isDir(deep));
+  EXPECT_TRUE(makeDirs(deep)) << "an existing folder is fine";
+  EXPECT_TRUE(makeDirs(joinPath({tmp.path(), "x"}) + "/y//"));
+  EXPECT_TRUE(isDir(joinPath({tmp.path(), "x", "y"})));
+
+  const std::string file = tmp.write("file");
+  EXPECT_FALSE(makeDirs(file));
+  EXPECT_FALSE(makeDirs(joinPath({file, "below"})));
+  EXPECT_FALSE(isDir(joinPath({file, "below"})));
+}
+
+TEST(Fs, WriteFileAtomicCreatesAndReplaces) {
+  TempDir tmp;
+  const std::string path = joinPath({tmp.path(), "state.json"});
+  ASSERT_TRUE(writeFileAtomic(path, "first"));
+  EXPECT_EQ(readFile(path), "first");
+  ASSERT_TRUE(writeFileAtomic(path, "second, longer"));
+  EXPECT_EQ(readFile(path), "second, longer");
+  ASSERT_TRUE(writeFileAtomic(path, ""));
+  EXPECT_EQ(readFile(path), "");
+  EXPECT_EQ(sortedNames(listDir(tmp.path())), std::vector<std::string>{"state.json"})
+      << "no temporary file is left behind";
+}
+
+TEST(Fs, WriteFileAtomicFailuresLeaveNothing) {
+  TempDir tmp;
+  // The folder does not exist.
+  EXPECT_FALSE(writeFileAtomic(joinPath({tmp.path(), "missing", "f"}), "x"));
+  EXPECT_FALSE(isDir(tmp.path("missing")));
+
+  // The target is a folder that holds something: the rename fails after the write.
+  tmp.write("target/keep.txt", "kept");
+  const auto result = writeFileAtomic(tmp.path("target"), "x");
+  EXPECT_FALSE(result);
+  EXPECT_EQ(sortedNames(listDir(tmp.path())), std::vector<std::string>{"target"});
+  EXPECT_EQ(readFile(tmp.path("target/keep.txt")), "kept");
+}
+
+}  // namespace
+}  // namespace recomp::sys

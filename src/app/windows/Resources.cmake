@@ -1,0 +1,28 @@
+# The Windows executable's own parts: built for the GUI subsystem (no console window opens),
+# with the application manifest and a version block naming the port's installer.
+enable_language(RC)
+
+set(_windows_resources_dir "${CMAKE_CURRENT_LIST_DIR}")
+
+# add_windows_resources(<target> <launcher manifest>)
+function(add_windows_resources target manifest)
+  # The port's title names the installer; a manifest that does not decode names no port.
+  file(READ "${manifest}" json)
+  string(JSON title ERROR_VARIABLE json_error GET "${json}" title)
+  if(json_error OR title STREQUAL "")
+    set(title "recomp")
+  endif()
+  string(REPLACE "\"" "\"\"" title "${title}")  # a quote inside a resource string is doubled
+  set(RC_TARGET "${target}")
+  set(RC_DESCRIPTION "${title} installer")
+  set(RC_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  string(REPLACE "." "," RC_VERSION_COMMAS "${RC_VERSION}")
+  set(RC_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
+  configure_file("${_windows_resources_dir}/installer.manifest.in" "${RC_MANIFEST}" @ONLY)
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.rc")
+  configure_file("${_windows_resources_dir}/installer.rc.in" "${rc}" @ONLY)
+  set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${RC_MANIFEST}")
+  target_sources(${target} PRIVATE "${rc}")
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manifest}")
+endfunction()

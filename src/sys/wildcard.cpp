@@ -125,9 +125,14 @@ bool wildcardMatch(std::string_view pattern, std::string_view name,
   return compiled && compiled->matches(name);
 }
 
+std::optional<WildcardPattern> WildcardPattern::parse(std::string_view pattern) {
+  return parse(pattern,
+               nativePathStyle() == PathStyle::windows ? U"/\\" : std::u32string_view{U"/"});
+}
+
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
-  return wildcardMatch(
-      pattern, name, nativePathStyle() == PathStyle::windows ? U"/\\" : std::u32string_view{U"/"});
+  const auto compiled = WildcardPattern::parse(pattern);
+  return compiled && compiled->matches(name);
 }
 
 bool hasWildcard(std::string_view text) {

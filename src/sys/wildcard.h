@@ -21,6 +21,8 @@ class WildcardPattern {
   // points that no wildcard matches.
   static std::optional<WildcardPattern> parse(std::string_view pattern,
                                               std::u32string_view separators);
+  // The same with the system's separators.
+  static std::optional<WildcardPattern> parse(std::string_view pattern);
 
   // Whether the whole of `name` matches.
   bool matches(std::string_view name) const;

@@ -15,7 +15,9 @@ namespace {
 
 class Guard : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  // The child is forked from this process ("fast" style), so it writes under this fixture's
+  // folder; a re-executed child would make a folder of its own.
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
 
   test::TempDir tmp;
   test::EnvOverride config{"XDG_CONFIG_HOME", tmp.mkdir("config")};

@@ -78,10 +78,8 @@ std::string cleanRest(std::string_view path, PathStyle style) {
   }
   const auto endsElement = [&](std::size_t i) { return i == n || isSeparator(path[i], style); };
   while (r < n) {
-    if (isSeparator(path[r], style)) {
-      ++r;
-    } else if (path[r] == '.' && endsElement(r + 1)) {
-      ++r;
+    if (isSeparator(path[r], style) || (path[r] == '.' && endsElement(r + 1))) {
+      ++r;  // an empty or "." element goes
     } else if (path[r] == '.' && path[r + 1] == '.' && endsElement(r + 2)) {
       r += 2;
       if (out.size() > dotdot) {
@@ -145,9 +143,9 @@ std::string joinPath(std::initializer_list<std::string_view> elements, PathStyle
 
   char last = 0;
   for (std::string_view e : elements) {
-    if (joined.empty()) {
-      // The first non-empty element goes in unchanged.
-    } else if (isSeparator(last, style)) {
+    // The first non-empty element goes in unchanged; after a bare drive ("C:") no separator
+    // is added, so that "C:" + "a" stays relative to the drive's current folder: "C:a".
+    if (!joined.empty() && isSeparator(last, style)) {
       // Leading separators would make "\\\\" of a root and a rooted element: a UNC name.
       while (!e.empty() && isSeparator(e[0], style))
         e.remove_prefix(1);
@@ -155,9 +153,7 @@ std::string joinPath(std::initializer_list<std::string_view> elements, PathStyle
           (e.size() == 2 || isSeparator(e[2], style))) {
         joined += ".\\";  // "\\??\\" would name a device
       }
-    } else if (last == ':') {
-      // "C:" + "a" is "C:a", relative to the drive's current folder.
-    } else {
+    } else if (!joined.empty() && last != ':') {
       joined.push_back('\\');
       last = '\\';
     }

@@ -26,7 +26,7 @@ class SteamSearch : public ::testing::Test {
   }
   // Puts the game into `library`; returns its folder.
   std::string install(const std::string& library) const {
-    const std::string dir = library + "/steamapps/common/Ashen Tide/Game";
+    std::string dir = library + "/steamapps/common/Ashen Tide/Game";
     tmp.write(dir.substr(tmp.path().size() + 1) + "/ASHEN.EXE", "x");
     tmp.write(dir.substr(tmp.path().size() + 1) + "/data1.pak", "x");
     return dir;

@@ -16,6 +16,7 @@ using test::TempDir;
 
 std::vector<std::string> sortedNames(const std::vector<DirEntry>& entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const DirEntry& e : entries)
     names.push_back(e.name);
   std::sort(names.begin(), names.end());

@@ -6,6 +6,7 @@
 #include "app/manifest.h"
 #include "support/temp_dir.h"
 #include "sys/fs.h"
+#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -23,7 +24,8 @@ class GameFiles : public ::testing::Test {
   void SetUp() override {
     tmp.write("GAME.EXE", "x");
     tmp.write("Data1.PAK");
-    tmp.write("ÜBER.DAT");
+    // Through our own writer, which takes UTF-8 names on every system.
+    ASSERT_TRUE(sys::writeFileAtomic(sys::joinPath({tmp.path(), "ÜBER.DAT"}), ""));
     tmp.write("data/level1.dat");
     tmp.write("sub/inner.pak");
     tmp.mkdir("Folder.exe");

@@ -1,0 +1,91 @@
+// Running a command in a console of its own (a pseudo console on Windows, a pseudo terminal
+// elsewhere) and ending it with everything it started.
+//
+// The calling order: Start; keep Pid where Kill can find it; Read until it reports the end or
+// an error; Wait once. Kill may be called from any thread at any time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace recomp::term {
+
+// The columns and rows of every console made here.
+inline constexpr int kConsoleColumns = 250;
+inline constexpr int kConsoleRows = 50;
+
+// One started command's console, pipes and process (defined by the platform's runner).
+struct Console;
+
+// The console's rendering of the command's output: UTF-8 text with terminal sequences.
+class ConsoleOutput {
+ public:
+  // Blocks until output is there and places at most buffer.size() bytes of it into `buffer`.
+  // 0 is the end of output: the process has ended and everything it wrote has been read. A
+  // descendant that still holds the console after the process ended is not waited for.
+  // `buffer` must not be empty.
+  Result<std::size_t> Read(std::span<char> buffer);
+
+ private:
+  friend class Proc;
+  explicit ConsoleOutput(std::shared_ptr<Console> console) : console_(std::move(console)) {}
+  std::shared_ptr<Console> console_;
+};
+
+// The console's keyboard.
+class ConsoleInput {
+ public:
+  // Sends all of `bytes`; returns how many were sent before an error, if any.
+  Result<std::size_t> Write(std::string_view bytes);
+
+ private:
+  friend class Proc;
+  explicit ConsoleInput(std::shared_ptr<Console> console) : console_(std::move(console)) {}
+  std::shared_ptr<Console> console_;
+};
+
+// One running command, owned by whoever called Start.
+class Proc {
+ public:
+  explicit Proc(std::shared_ptr<Console> console, std::int64_t pid)
+      : Reader(console), Writer(console), Pid(pid), console_(std::move(console)) {}
+  Proc(Proc&&) noexcept = default;
+  Proc& operator=(Proc&&) noexcept = default;
+  Proc(const Proc&) = delete;
+  Proc& operator=(const Proc&) = delete;
+  ~Proc() = default;
+
+  ConsoleOutput Reader;
+  ConsoleInput Writer;
+  std::int64_t Pid;  // the system's id of the started process
+
+  // Waits until the process has ended and its console is closed, releases the console and
+  // returns the exit code, never negative: the system's unsigned 32-bit status on Windows (a
+  // process that exits with -1 gives 4294967295); elsewhere the exit status, or 128 + the
+  // signal's number for a process that a signal ended, as shells report it. Call it once,
+  // after reading has ended; later calls return the same code.
+  std::int64_t Wait();
+
+  Result<std::size_t> Read(std::span<char> buffer) { return Reader.Read(buffer); }
+  Result<std::size_t> Write(std::string_view bytes) { return Writer.Write(bytes); }
+
+ private:
+  std::shared_ptr<Console> console_;
+};
+
+// Starts `name` (looked up on PATH, see sys::findExecutable) with `args` in the folder `dir`
+// inside a new console of kConsoleColumns by kConsoleRows. The command inherits the program's
+// environment. On failure nothing is left behind: no pipe, console or process.
+Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const std::string> args);
+
+// Ends the process `pid` and all its descendants at once, also those that moved into a
+// process group of their own. Safe for a process that has already ended; reports nothing.
+void Kill(std::int64_t pid);
+
+}  // namespace recomp::term

@@ -1,0 +1,260 @@
+// The runner on a pseudo terminal. The command is the leader of a new session whose controlling
+// terminal is the pseudo terminal; a waiter thread reaps it and then closes the write end of
+// the "exited" pipe, which is how the reader learns that the process has ended. Reading ends
+// when every holder of the terminal has closed it, or once the process has ended and what it
+// left in the terminal has been read, whichever comes first: a background descendant that keeps
+// the terminal open must not keep the build waiting.
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "sys/search_path.h"
+#include "term/fd_posix.h"
+#include "term/proc.h"
+
+namespace recomp::term {
+
+struct Console {
+  Fd terminal;  // our side of the pseudo terminal, non-blocking
+  Fd exited;    // end of file once the process has been reaped
+  std::future<std::int64_t> exitCode;
+  bool ended = false;           // the process has ended (seen on `exited`)
+  std::size_t drainBudget = 0;  // bytes still read after the end, see Read
+  std::optional<std::int64_t> code;
+};
+
+namespace {
+
+// What a terminal can hold once its writer has ended is far below this; the limit only stops a
+// descendant that keeps writing after the process ended from holding the reader forever.
+constexpr std::size_t kDrainAfterEnd = 1 << 20;
+
+std::unexpected<Error> systemError(std::string_view what, int error) {
+  return fail(fmt::format("{}: {}", what, std::strerror(error)));
+}
+
+std::int64_t exitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
+}
+
+// The waiter: reaps `pid`, hands its code over and then signals the end by closing `exited`.
+void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited) {
+  int status = 0;
+  pid_t reaped;
+  do {
+    reaped = ::waitpid(pid, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  code.set_value(reaped == pid ? exitCodeOf(status) : 0);
+  exited.reset();
+}
+
+bool hasEnded(Console& c) {
+  if (!c.ended) {
+    pollfd p{c.exited.get(), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+      c.ended = true;
+      c.drainBudget = kDrainAfterEnd;
+    }
+  }
+  return c.ended;
+}
+
+// The pseudo terminal's leader side and the path of its other side.
+struct Terminal {
+  Fd leader;
+  std::string name;
+};
+
+Result<Terminal> openTerminal() {
+  Fd leader{::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)};
+  if (!leader) return systemError("opening a pseudo terminal", errno);
+  char name[128];
+  if (::grantpt(leader.get()) != 0 || ::unlockpt(leader.get()) != 0 ||
+      ::ptsname_r(leader.get(), name, sizeof name) != 0) {
+    return systemError("opening a pseudo terminal", errno);
+  }
+  winsize size{};
+  size.ws_col = kConsoleColumns;
+  size.ws_row = kConsoleRows;
+  if (::ioctl(leader.get(), TIOCSWINSZ, &size) != 0 ||
+      ::fcntl(leader.get(), F_SETFL, O_NONBLOCK) != 0) {
+    return systemError("setting up the pseudo terminal", errno);
+  }
+  return Terminal{std::move(leader), name};
+}
+
+// posix_spawn's settings, released on every path.
+class SpawnActions {
+ public:
+  SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// The command as the leader of a new session with the terminal as its controlling terminal
+// (the first terminal a session leader opens becomes it) and standard streams, in `dir`, with
+// default signal handling and nothing of ours inherited beyond the environment.
+Result<pid_t> spawn(const std::string& path, std::string_view dir, const std::string& terminal,
+                    std::span<const std::string> args) {
+  SpawnActions actions;
+  SpawnAttributes attributes;
+  int error = ::posix_spawn_file_actions_addopen(actions.get(), 0, terminal.c_str(), O_RDWR, 0);
+  if (!error) error = ::posix_spawn_file_actions_adddup2(actions.get(), 0, 1);
+  if (!error) error = ::posix_spawn_file_actions_adddup2(actions.get(), 0, 2);
+  if (!error) error = ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+  const std::string folder{dir};
+  if (!error && !folder.empty()) {
+    error = ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
+  }
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  if (!error) {
+    error = ::posix_spawnattr_setflags(
+        attributes.get(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  if (!error) error = ::posix_spawnattr_setsigmask(attributes.get(), &none);
+  if (!error) error = ::posix_spawnattr_setsigdefault(attributes.get(), &all);
+  if (error) return systemError("preparing the command", error);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  error = ::posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+  if (error) return systemError(path, error);
+  return pid;
+}
+
+}  // namespace
+
+Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const std::string> args) {
+  auto found = sys::findExecutable(name);
+  if (!found) return std::unexpected(found.error());
+  std::string path = std::move(*found);
+  if (path.front() != '/') {
+    // The command starts in `dir`: a path relative to ours must not be read from there.
+    char here[4096];
+    if (!::getcwd(here, sizeof here)) return systemError("finding the current folder", errno);
+    path = fmt::format("{}/{}", here, path);
+  }
+
+  auto terminal = openTerminal();
+  if (!terminal) return std::unexpected(terminal.error());
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return systemError("making a pipe", errno);
+  Fd exitedRead{ends[0]};
+  Fd exitedWrite{ends[1]};
+
+  auto pid = spawn(path, dir, terminal->name, args);
+  if (!pid) return std::unexpected(pid.error());
+
+  auto console = std::make_shared<Console>();
+  console->terminal = std::move(terminal->leader);
+  console->exited = std::move(exitedRead);
+  std::promise<std::int64_t> code;
+  console->exitCode = code.get_future();
+  try {
+    std::thread{waitFor, *pid, std::move(code), std::move(exitedWrite)}.detach();
+  } catch (const std::system_error& e) {
+    ::kill(*pid, SIGKILL);
+    ::waitpid(*pid, nullptr, 0);
+    return fail(fmt::format("starting the waiter: {}", e.what()));
+  }
+  return Proc{std::move(console), *pid};
+}
+
+Result<std::size_t> ConsoleOutput::Read(std::span<char> buffer) {
+  Console& c = *console_;
+  if (!c.terminal) return 0;
+  for (;;) {
+    // The end is looked at before the read that may find nothing: once the process has ended,
+    // everything it wrote is in the terminal, and a read that then finds nothing is the end.
+    const bool ended = hasEnded(c);
+    if (ended && c.drainBudget == 0) return 0;
+    const std::size_t want = ended ? std::min(buffer.size(), c.drainBudget) : buffer.size();
+    const ssize_t n = ::read(c.terminal.get(), buffer.data(), want);
+    if (n > 0) {
+      if (ended) c.drainBudget -= static_cast<std::size_t>(n);
+      return static_cast<std::size_t>(n);
+    }
+    if (n == 0 || errno == EIO) return 0;  // every holder of the terminal has closed it
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return systemError("reading the console", errno);
+    if (ended) return 0;
+    pollfd wait[] = {{c.terminal.get(), POLLIN, 0}, {c.exited.get(), POLLIN, 0}};
+    if (::poll(wait, 2, -1) < 0 && errno != EINTR) {
+      return systemError("waiting for the console", errno);
+    }
+  }
+}
+
+Result<std::size_t> ConsoleInput::Write(std::string_view bytes) {
+  Console& c = *console_;
+  if (!c.terminal) return fail("writing to the console: it is closed");
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(c.terminal.get(), bytes.data() + sent, bytes.size() - sent);
+    if (n >= 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return systemError("writing to the console", errno);
+    pollfd wait{c.terminal.get(), POLLOUT, 0};
+    if (::poll(&wait, 1, -1) < 0 && errno != EINTR) {
+      return systemError("writing to the console", errno);
+    }
+  }
+  return sent;
+}
+
+std::int64_t Proc::Wait() {
+  Console& c = *console_;
+  if (!c.code) {
+    c.code = c.exitCode.get();
+    c.terminal.reset();
+    c.exited.reset();
+  }
+  return *c.code;
+}
+
+}  // namespace recomp::term

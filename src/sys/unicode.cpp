@@ -7,18 +7,32 @@
 namespace recomp::sys {
 namespace {
 
-struct LowerRun {
+struct CaseRun {
   char32_t first;
   char32_t last;
   std::uint8_t stride;
   std::int32_t delta;
 };
 
-constexpr LowerRun lowerRuns[] = {
+constexpr CaseRun lowerRuns[] = {
 #include "sys/lower_table.inc"
 };
+constexpr CaseRun upperRuns[] = {
+#include "sys/upper_table.inc"
+};
 
-static_assert(std::ranges::is_sorted(lowerRuns, {}, &LowerRun::first));
+static_assert(std::ranges::is_sorted(lowerRuns, {}, &CaseRun::first));
+static_assert(std::ranges::is_sorted(upperRuns, {}, &CaseRun::first));
+
+template <std::size_t N>
+char32_t mapThrough(const CaseRun (&runs)[N], char32_t cp) {
+  // The last run that starts at or before cp is the only one that can hold it.
+  const auto after = std::ranges::upper_bound(runs, cp, {}, &CaseRun::first);
+  if (after == std::begin(runs)) return cp;
+  const CaseRun& run = *std::prev(after);
+  if (cp > run.last || (cp - run.first) % run.stride != 0) return cp;
+  return static_cast<char32_t>(static_cast<std::int32_t>(cp) + run.delta);
+}
 
 bool isContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
@@ -87,12 +101,12 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 char32_t toLower(char32_t cp) {
   if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-  // The last run that starts at or before cp is the only one that can hold it.
-  const auto after = std::ranges::upper_bound(lowerRuns, cp, {}, &LowerRun::first);
-  if (after == std::begin(lowerRuns)) return cp;
-  const LowerRun& run = *std::prev(after);
-  if (cp > run.last || (cp - run.first) % run.stride != 0) return cp;
-  return static_cast<char32_t>(static_cast<std::int32_t>(cp) + run.delta);
+  return mapThrough(lowerRuns, cp);
+}
+
+char32_t toUpper(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
+  return mapThrough(upperRuns, cp);
 }
 
 std::string toLower(std::string_view utf8) {

@@ -20,6 +20,9 @@ void appendUtf8(std::string& out, char32_t cp);
 // The simple lower-case mapping of one code point (itself when it has none).
 char32_t toLower(char32_t cp);
 
+// The simple upper-case mapping of one code point (itself when it has none).
+char32_t toUpper(char32_t cp);
+
 // Full Unicode lower-casing, code point by code point (simple case mapping, so the length in
 // code points never changes); an invalid byte becomes U+FFFD.
 std::string toLower(std::string_view utf8);

@@ -1,0 +1,46 @@
+// An open file owned by one object: closed when it goes, whatever the path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace recomp::sys {
+
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Opens `path` for reading and writing, created with permission bits `mode` (before the
+  // umask) when missing, truncated when it exists.
+  static Result<File> create(std::string_view path, unsigned mode);
+
+  // Creates a new file in `dir` named prefix + a random part + suffix, exclusively, readable and
+  // writable by the user only.
+  static Result<File> createTemp(std::string_view dir, std::string_view prefix,
+                                 std::string_view suffix);
+
+  bool isOpen() const;
+  const std::string& path() const { return path_; }
+
+  // Writes all of `bytes` (one write call where the system allows it).
+  Status write(std::string_view bytes);
+  // Closes the file, reporting what the system says about it.
+  Status close();
+
+ private:
+#if defined(_WIN32)
+  void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
+#else
+  int fd_ = -1;
+#endif
+  std::string path_;
+};
+
+}  // namespace recomp::sys

@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "sys/file.h"
+#include "sys/paths.h"
+
+namespace recomp::sys {
+namespace {
+
+std::unexpected<Error> systemError(std::string_view op, std::string_view path, int err) {
+  return fail(std::string{op} + " " + std::string{path} + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() { (void)close(); }
+
+bool File::isOpen() const { return fd_ >= 0; }
+
+Result<File> File::create(std::string_view path, unsigned mode) {
+  File f;
+  f.path_ = std::string{path};
+  f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (f.fd_ < 0) return systemError("open", path, errno);
+  return f;
+}
+
+Result<File> File::createTemp(std::string_view dir, std::string_view prefix,
+                              std::string_view suffix) {
+  std::random_device seed;
+  std::mt19937_64 random{(static_cast<std::uint64_t>(seed()) << 32) ^ seed()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    File f;
+    f.path_ = joinPath({dir, std::string{prefix} + std::to_string(random() % 1000000000000ULL) +
+                                 std::string{suffix}});
+    f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (f.fd_ >= 0) return f;
+    if (errno != EEXIST) return systemError("open", f.path_, errno);
+  }
+  return fail("createtemp " + std::string{dir} + ": too many names taken");
+}
+
+Status File::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return systemError("write", path_, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status File::close() {
+  if (fd_ < 0) return {};
+  const int rc = ::close(std::exchange(fd_, -1));
+  if (rc != 0) return systemError("close", path_, errno);
+  return {};
+}
+
+}  // namespace recomp::sys

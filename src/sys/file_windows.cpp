@@ -1,0 +1,94 @@
+#include <windows.h>
+
+#include <random>
+#include <utility>
+
+#include "sys/file.h"
+#include "sys/paths.h"
+#include "sys/utf16.h"
+
+namespace recomp::sys {
+namespace {
+
+std::unexpected<Error> systemError(std::string_view op, std::string_view path, DWORD err) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = text ? narrow(text) : "error " + std::to_string(err);
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+    message.pop_back();
+  return fail(std::string{op} + " " + std::string{path} + ": " + message);
+}
+
+HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes) {
+  return CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                     attributes, nullptr);
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() { (void)close(); }
+
+bool File::isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+Result<File> File::create(std::string_view path, unsigned mode) {
+  File f;
+  f.path_ = std::string{path};
+  // Only the owner's write bit has a meaning here: without it the file is read-only.
+  const DWORD attributes = (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  f.handle_ = openWide(f.path_, CREATE_ALWAYS, attributes);
+  if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
+  return f;
+}
+
+Result<File> File::createTemp(std::string_view dir, std::string_view prefix,
+                              std::string_view suffix) {
+  std::random_device seed;
+  std::mt19937_64 random{(static_cast<std::uint64_t>(seed()) << 32) ^ seed()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    File f;
+    f.path_ = joinPath({dir, std::string{prefix} + std::to_string(random() % 1000000000000ULL) +
+                                 std::string{suffix}});
+    f.handle_ = openWide(f.path_, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY);
+    if (f.handle_ != INVALID_HANDLE_VALUE) return f;
+    if (GetLastError() != ERROR_FILE_EXISTS) return systemError("open", f.path_, GetLastError());
+  }
+  return fail("createtemp " + std::string{dir} + ": too many names taken");
+}
+
+Status File::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) {
+      return systemError("write", path_, GetLastError());
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+Status File::close() {
+  if (handle_ == INVALID_HANDLE_VALUE) return {};
+  if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+    return systemError("close", path_, GetLastError());
+  }
+  return {};
+}
+
+}  // namespace recomp::sys

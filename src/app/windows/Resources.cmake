@@ -2,7 +2,8 @@
 # with the application manifest and a version block naming the port's installer.
 enable_language(RC)
 
-set(_windows_resources_dir "${CMAKE_CURRENT_LIST_DIR}")
+# Global: add_installer also runs from other folders (the tests).
+set(RECOMP_WINDOWS_RESOURCES_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 
 # add_windows_resources(<target> <launcher manifest>)
 function(add_windows_resources target manifest)
@@ -18,9 +19,9 @@ function(add_windows_resources target manifest)
   set(RC_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
   string(REPLACE "." "," RC_VERSION_COMMAS "${RC_VERSION}")
   set(RC_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
-  configure_file("${_windows_resources_dir}/installer.manifest.in" "${RC_MANIFEST}" @ONLY)
+  configure_file("${RECOMP_WINDOWS_RESOURCES_DIR}/installer.manifest.in" "${RC_MANIFEST}" @ONLY)
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.rc")
-  configure_file("${_windows_resources_dir}/installer.rc.in" "${rc}" @ONLY)
+  configure_file("${RECOMP_WINDOWS_RESOURCES_DIR}/installer.rc.in" "${rc}" @ONLY)
   set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${RC_MANIFEST}")
   target_sources(${target} PRIVATE "${rc}")
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "app/manifest.h"
 #include "app/state.h"
 #include "gfx/face_source.h"
+#include "sys/file.h"
 
 namespace recomp::app {
 
@@ -33,7 +35,8 @@ struct App {
   std::int64_t frame = 0;     // Update calls so far
 
   std::mutex mu;
-  std::vector<std::string> lines{std::string{}};  // transcript; last element is the open line
+  static constexpr std::size_t maxLines = 5000;
+  std::deque<std::string> lines{std::string{}};  // transcript; the last element is the open line
   std::int64_t step = 0;
   std::int64_t steps = 0;
   std::string stepText;
@@ -57,6 +60,16 @@ struct App {
   void save() const;
   // Replaces `launchers` with the build folder's launch scripts, sorted by bytes.
   void findLaunchers();
+
+  // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under
+  // `mu`: tabs become four spaces, CR starts the open line afresh, LF finishes it and applies
+  // a step line, invalid UTF-8 becomes U+FFFD, and only the newest 5000 lines are kept.
+  void out(std::string_view s, sys::File* logf);
+  // Sets `reason` under `mu`.
+  void setReason(std::string s);
+
+ private:
+  void appendTranscript(std::string_view s);  // the transcript part of `out`; `mu` held
 };
 
 }  // namespace recomp::app

@@ -1,0 +1,53 @@
+// Ending a command's process tree: the job object that Start put it into, which holds every
+// descendant, also those whose parent has already ended. For a process without a job of ours,
+// the system's taskkill, which follows parent links only.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sys/search_path.h"
+#include "sys/utf16.h"
+#include "term/command_line.h"
+#include "term/handle_windows.h"
+#include "term/job_windows.h"
+#include "term/proc.h"
+
+namespace recomp::term {
+namespace {
+
+// taskkill /T /F /PID pid, hidden, waited for; its outcome changes nothing here.
+void taskkill(DWORD pid) {
+  auto path = sys::findExecutable("taskkill");
+  if (!path) return;
+  const std::vector<std::string> args{"/T", "/F", "/PID", std::to_string(pid)};
+  const std::wstring application = sys::widen(*path);
+  std::wstring line = sys::widen(commandLine(*path, args));
+  STARTUPINFOW info{};
+  info.cb = sizeof info;
+  info.dwFlags = STARTF_USESHOWWINDOW;
+  info.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &info, &started)) {
+    return;
+  }
+  Handle process{started.hProcess};
+  Handle thread{started.hThread};
+  WaitForSingleObject(process.get(), INFINITE);
+}
+
+}  // namespace
+
+void Kill(std::int64_t pid) {
+  if (pid <= 0 || pid > static_cast<std::int64_t>(MAXDWORD)) return;
+  const auto id = static_cast<DWORD>(pid);
+  if (Handle job{OpenJobObjectW(JOB_OBJECT_TERMINATE, FALSE, jobName(id).c_str())}) {
+    TerminateJobObject(job.get(), 1);
+    return;
+  }
+  taskkill(id);
+}
+
+}  // namespace recomp::term

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,5 +76,13 @@ Status File::close() {
   if (rc != 0) return systemError("close", path_, errno);
   return {};
 }
+
+Status setMode(std::string_view path, unsigned mode) {
+  const std::string p{path};
+  if (::chmod(p.c_str(), static_cast<mode_t>(mode)) != 0) return systemError("chmod", path, errno);
+  return {};
+}
+
+bool removeFile(std::string_view path) { return ::unlink(std::string{path}.c_str()) == 0; }
 
 }  // namespace recomp::sys

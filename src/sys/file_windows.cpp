@@ -91,4 +91,18 @@ Status File::close() {
   return {};
 }
 
+Status setMode(std::string_view path, unsigned mode) {
+  const std::wstring wide = widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return systemError("chmod", path, GetLastError());
+  const DWORD wanted = (mode & 0200) ? (attributes & ~FILE_ATTRIBUTE_READONLY)
+                                     : (attributes | FILE_ATTRIBUTE_READONLY);
+  if (wanted != attributes && !SetFileAttributesW(wide.c_str(), wanted)) {
+    return systemError("chmod", path, GetLastError());
+  }
+  return {};
+}
+
+bool removeFile(std::string_view path) { return DeleteFileW(widen(path).c_str()) != 0; }
+
 }  // namespace recomp::sys

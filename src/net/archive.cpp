@@ -1,0 +1,207 @@
+#include "net/archive.h"
+
+#include <fmt/format.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "net/http.h"
+#include "sys/file.h"
+#include "sys/fs.h"
+#include "sys/paths.h"
+
+namespace recomp::net {
+namespace {
+
+// Zip creator systems whose attributes carry a mode.
+constexpr int creatorUnix = 3;
+constexpr int creatorMac = 19;
+constexpr int creatorFat = 0;
+constexpr int creatorNtfs = 11;
+constexpr int creatorVfat = 14;
+
+struct EntryKind {
+  bool folder = false;
+  bool link = false;
+  unsigned perm = 0;  // the nine permission bits
+};
+
+EntryKind kindOf(zip_t* za, zip_uint64_t index, std::string_view name) {
+  EntryKind kind;
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0) {
+    if (opsys == creatorUnix || opsys == creatorMac) {
+      const unsigned mode = attributes >> 16;
+      kind.perm = mode & 0777;
+      kind.folder = (mode & 0170000) == 0040000;
+      kind.link = (mode & 0170000) == 0120000;
+    } else if (opsys == creatorFat || opsys == creatorNtfs || opsys == creatorVfat) {
+      kind.folder = (attributes & 0x10) != 0;
+      kind.perm = kind.folder ? 0777 : ((attributes & 0x01) ? 0444 : 0666);
+    }
+  }
+  if (name.ends_with('/')) kind.folder = true;
+  return kind;
+}
+
+std::string zipError(zip_error_t* e) { return zip_error_strerror(e); }
+
+struct ArchiveCloser {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+Result<Archive> openArchive(std::string_view path) {
+  int code = 0;
+  zip_t* za = zip_open(std::string{path}.c_str(), ZIP_RDONLY, &code);
+  if (za == nullptr) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string message = "zip: " + zipError(&e);
+    zip_error_fini(&e);
+    return fail(std::move(message));
+  }
+  return Archive{za};
+}
+
+bool isCommitId(std::string_view s) {
+  return s.size() == 40 && std::ranges::all_of(s, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
+}
+
+bool sameCommit(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return (x | 0x20) == (y | 0x20); });
+}
+
+// Copies one entry's data into the file `path` and gives it `mode`.
+Status extract(zip_t* za, zip_uint64_t index, const std::string& path, unsigned mode) {
+  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in{zip_fopen_index(za, index, 0),
+                                                       &zip_fclose};
+  if (!in) return fail(fmt::format("zip: {}", zipError(zip_get_error(za))));
+  auto out = sys::File::create(path, mode);
+  if (!out) return std::unexpected(out.error());
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+    if (n < 0) return fail(fmt::format("zip: {}", zipError(zip_file_get_error(in.get()))));
+    if (n == 0) break;
+    if (auto w = out->write({buffer.data(), static_cast<std::size_t>(n)}); !w) return w;
+  }
+  if (auto c = out->close(); !c) return c;
+  return sys::setMode(path, mode);
+}
+
+struct Planned {
+  zip_uint64_t index;
+  std::string path;
+  EntryKind kind;
+};
+
+Status unpack(zip_t* za, std::string_view destination) {
+  const std::string dest = sys::cleanPath(destination);
+  const std::string prefix = dest + sys::pathSeparator();
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+
+  // Every name is checked before anything is written.
+  std::vector<Planned> plan;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+    if (raw == nullptr) return fail(fmt::format("zip: {}", zipError(zip_get_error(za))));
+    const std::string_view name{raw};
+    const auto slash = name.find('/');
+    if (slash == std::string_view::npos || slash + 1 == name.size()) continue;
+    std::string rest{name.substr(slash + 1)};
+    std::ranges::replace(rest, '/', sys::pathSeparator());
+    std::string path = sys::joinPath({dest, rest});
+    if (!path.starts_with(prefix)) return fail(fmt::format("{}: a path outside the folder", name));
+    plan.push_back({index, std::move(path), kindOf(za, index, name)});
+  }
+
+  for (const auto& entry : plan) {
+    if (entry.kind.folder) {
+      if (auto s = sys::makeDirs(entry.path, 0755); !s) return s;
+      continue;
+    }
+    if (entry.kind.link) continue;
+    const auto cut = entry.path.find_last_of(sys::pathSeparator());
+    if (auto s = sys::makeDirs(entry.path.substr(0, cut), 0755); !s) return s;
+    if (auto s = extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644); !s) {
+      return s;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit,
+             std::string_view what) {
+  auto archive = openArchive(zipPath);
+  if (!archive) return std::unexpected(archive.error());
+  if (isCommitId(commit)) {
+    int length = 0;
+    const char* comment = zip_get_archive_comment(archive->get(), &length, ZIP_FL_ENC_RAW);
+    const std::string_view text =
+        comment != nullptr ? std::string_view{comment, static_cast<std::size_t>(length)} : "";
+    if (isCommitId(text) && !sameCommit(text, commit)) {
+      return fail(fmt::format("{}: the archive is not of commit {}", what, commit));
+    }
+  }
+  return unpack(archive->get(), dest);
+}
+
+Status fetch(const FetchRequest& r) {
+  if (sys::isDir(sys::joinPath({r.dest, ".git"}))) return {};
+
+  const std::string url = r.archiveBase + "/" + r.repo + "/archive/" + r.ref + ".zip";
+  std::optional<sys::File> temp;
+  std::string tempPath;
+  // The temporary file is closed and removed on every path out of here.
+  struct Remover {
+    std::optional<sys::File>& file;
+    std::string& path;
+    ~Remover() {
+      if (file) (void)file->close();
+      if (!path.empty()) (void)sys::removeFile(path);
+    }
+  } remover{temp, tempPath};
+
+  std::optional<Error> fileError;
+  const auto openTemp = [&]() -> Status {
+    if (temp) return {};
+    auto f = sys::File::createTemp(r.tempDir, "recomp-", ".zip");
+    if (!f) {
+      fileError = f.error();
+      return std::unexpected(f.error());
+    }
+    tempPath = f->path();
+    temp.emplace(std::move(*f));
+    return {};
+  };
+
+  GetOptions options;
+  options.cancel = r.cancel;
+  auto response = get(url, options, [&](std::string_view bytes) -> Status {
+    if (auto s = openTemp(); !s) return s;
+    if (auto w = temp->write(bytes); !w) return std::unexpected(wrap("downloading " + r.repo, w.error()));
+    return {};
+  });
+  if (!response) {
+    if (fileError) return std::unexpected(*fileError);  // the temporary file: unchanged
+    return std::unexpected(response.error());
+  }
+  if (response->status != 200) {
+    return fail(fmt::format("downloading {}: {}", r.repo, response->statusText));
+  }
+  if (auto s = openTemp(); !s) return s;  // an empty body still makes an (empty) archive file
+  if (auto c = temp->close(); !c) return std::unexpected(wrap("downloading " + r.repo, c.error()));
+  return unzip(tempPath, r.dest, r.ref, r.repo);
+}
+
+}  // namespace recomp::net

@@ -1,0 +1,157 @@
+#include "net/http.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace recomp::net {
+namespace {
+
+struct Transfer {
+  const std::function<Status(std::string_view)>* onBody = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+  CURL* curl = nullptr;
+  std::string statusLine;             // of the newest response (redirects replace it)
+  std::optional<Error> bodyError;     // what onBody reported
+  bool refusedBody = false;           // the final status was not 200
+};
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::string_view line{data, size * count};
+  if (line.starts_with("HTTP/")) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    t.statusLine = std::string{line};
+  }
+  return size * count;
+}
+
+std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  long status = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) {
+    t.refusedBody = true;
+    return 0;  // ends the transfer; the status is reported instead
+  }
+  if (Status s = (*t.onBody)(std::string_view{data, size * count}); !s) {
+    t.bodyError = s.error();
+    return 0;
+  }
+  return size * count;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto& t = *static_cast<Transfer*>(user);
+  return (t.cancel != nullptr && t.cancel->load()) ? 1 : 0;
+}
+
+// "404 Not Found" from "HTTP/1.1 404 Not Found"; HTTP/2 sends no reason phrase, so the usual
+// one is added.
+std::string statusText(const std::string& line, long status) {
+  const auto code = line.find(' ');
+  std::string text = code == std::string::npos ? std::string{} : line.substr(code + 1);
+  if (text.empty()) text = std::to_string(status);
+  if (text.find(' ') == std::string::npos) {
+    if (auto phrase = reasonPhrase(status); !phrase.empty()) text += " " + std::string{phrase};
+  }
+  return text;
+}
+
+void initOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+std::string_view reasonPhrase(long status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 408: return "Request Timeout";
+    case 410: return "Gone";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return {};
+  }
+}
+
+Result<Response> get(std::string_view url, const GetOptions& options,
+                     const std::function<Status(std::string_view)>& onBody) {
+  initOnce();
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{curl_easy_init(), &curl_easy_cleanup};
+  if (!curl) return fail("http: cannot start a transfer");
+  curl_slist* list = nullptr;
+  for (const auto& h : options.headers) {
+    curl_slist* more = curl_slist_append(list, h.c_str());
+    if (more == nullptr) {
+      curl_slist_free_all(list);
+      return fail("http: out of memory");
+    }
+    list = more;
+  }
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers{list, &curl_slist_free_all};
+
+  Transfer t;
+  t.onBody = &onBody;
+  t.cancel = options.cancel;
+  t.curl = curl.get();
+  char errorText[CURL_ERROR_SIZE] = {};
+  const std::string address{url};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  if (options.timeout.count() > 0) {
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
+  }
+  if (!options.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
+  if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+  const CURLcode rc = curl_easy_perform(c);
+  Response response;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  response.statusText = statusText(t.statusLine, response.status);
+  if (t.bodyError) return std::unexpected(*t.bodyError);
+  if (t.refusedBody || (rc == CURLE_OK && response.status != 200)) return response;
+  if (rc == CURLE_ABORTED_BY_CALLBACK) return fail(fmt::format("Get \"{}\": cancelled", address));
+  if (rc != CURLE_OK) {
+    const char* detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(rc);
+    return fail(fmt::format("Get \"{}\": {}", address, detail));
+  }
+  return response;
+}
+
+}  // namespace recomp::net

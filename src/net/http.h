@@ -1,0 +1,41 @@
+// HTTP GET with a streamed body.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace recomp::net {
+
+struct GetOptions {
+  // Limit on the whole exchange; zero means none.
+  std::chrono::milliseconds timeout{0};
+  // Set from another thread to abort the transfer; checked at least once a second.
+  const std::atomic<bool>* cancel = nullptr;
+  // Sent as the User-Agent header when not empty.
+  std::string userAgent;
+  // Extra request headers, "Name: value".
+  std::vector<std::string> headers;
+};
+
+struct Response {
+  long status = 0;
+  std::string statusText;  // the code and its reason phrase: "404 Not Found"
+};
+
+// Sends a GET for `url`, following up to 10 redirects to http and https addresses only, with
+// certificates verified. The body of a 200 response goes to `onBody` piece by piece; the body
+// of any other status is not read. A transport error, an error from `onBody` or a cancel ends
+// the call with that error.
+Result<Response> get(std::string_view url, const GetOptions& options,
+                     const std::function<Status(std::string_view)>& onBody);
+
+// The reason phrase of a status code ("Not Found" for 404), for responses that carry none.
+std::string_view reasonPhrase(long status);
+
+}  // namespace recomp::net

@@ -14,6 +14,8 @@ packages=(
   fonts-croscore
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
+  libcpp-httplib-dev unzip libarchive-tools
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

@@ -14,4 +14,24 @@ void App::save() const {
   (void)sys::writeFileAtomic(stPath, encodeState(st), 0644);
 }
 
+void App::runLater() {
+  std::vector<std::function<void()>> taken;
+  {
+    std::lock_guard lock{mu};
+    taken.swap(later);
+  }
+  for (auto& work : taken) work();
+}
+
+void App::waitForBuild() {
+  if (buildTask.joinable()) buildTask.join();
+}
+
+App::~App() {
+  if (buildTask.joinable()) {
+    cancel();
+    buildTask.join();
+  }
+}
+
 }  // namespace recomp::app

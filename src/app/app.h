@@ -5,6 +5,9 @@
 #include <deque>
 #include <cstdint>
 #include <functional>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +20,15 @@
 namespace recomp::app {
 
 enum screen : int { screenStart = 0, screenWork = 1, screenDone = 2, screenFail = 3 };
+
+// The exit code of a build whose progress screen was left before it ended.
+inline constexpr std::int64_t codeCancelled = -2;
+
+// "45s", "1m0s", "1h2m3s": whole seconds, leading zero units left out.
+std::string formatDuration(std::chrono::nanoseconds elapsed);
+
+// The running system's name as the manifest's setup and note maps key it ("windows", "linux").
+std::string_view osName();
 
 // Made once by start-up and kept until the program ends. The UI thread owns every field but
 // those below `mu`, which background tasks touch only while holding it (they hand UI changes
@@ -47,9 +59,15 @@ struct App {
   std::string newTag;
   std::string newURL;
   std::vector<std::function<void()>> later;
+  // The build that the fields above belong to; each build gets the next number, so a task of
+  // an earlier build can tell that it must no longer touch them.
+  std::uint64_t generation = 0;
 
   std::vector<std::string> launchers;  // UI thread only
   std::string shots;                   // read-only after start-up
+  // The code host's addresses: the build's settings, replaced only by tests.
+  std::string archiveBase;             // read-only after start-up
+  std::string apiBase;                 // read-only after start-up
   std::int64_t shotN = 0;
   bool quitting = false;
 
@@ -61,15 +79,48 @@ struct App {
   // Replaces `launchers` with the build folder's launch scripts, sorted by bytes.
   void findLaunchers();
 
+  // Starts a build when st.Game holds the game: saves the state, resets the transcript, shows
+  // the progress screen, opens the per-build log and starts the build task.
+  void build();
+  // Back to the start screen at once; a running setup's process tree is ended.
+  void cancel();
+  // Runs the closures that background tasks queued, in order, without holding `mu`.
+  void runLater();
+
   // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under
   // `mu`: tabs become four spaces, CR starts the open line afresh, LF finishes it and applies
   // a step line, invalid UTF-8 becomes U+FFFD, and only the newest 5000 lines are kept.
-  void out(std::string_view s, sys::File* logf);
-  // Sets `reason` under `mu`.
-  void setReason(std::string s);
+  // With a build's generation, nothing happens once a newer build has started.
+  static constexpr std::uint64_t anyBuild = 0;
+  void out(std::string_view s, sys::File* logf, std::uint64_t gen = anyBuild);
+  // Sets `reason` under `mu` (with a generation: only while that build is the current one).
+  void setReason(std::string s, std::uint64_t gen = anyBuild);
+
+  App() = default;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  // Only tests end an App: a running build is cancelled and its task waited for.
+  ~App();
+
+  // What one build task works on, fixed when the build starts.
+  struct BuildJob {
+    std::uint64_t generation = 0;
+    std::string root, game, buildDir;
+    std::chrono::system_clock::time_point start;
+    sys::File log;  // the per-build log, when it could be opened
+    std::atomic<bool> cancelled{false};
+    std::string reason;  // the task's own copy of the reasons it gave
+  };
+  // Waits for the current build task to end (tests and shutdown paths only).
+  void waitForBuild();
 
  private:
   void appendTranscript(std::string_view s);  // the transcript part of `out`; `mu` held
+  std::int64_t runBuild(BuildJob& job);
+  void finish(std::int64_t code, BuildJob& job);
+
+  std::shared_ptr<BuildJob> currentJob;  // UI thread; its `cancelled` is set under `mu`
+  std::thread buildTask;                 // UI thread
 };
 
 }  // namespace recomp::app

@@ -8,13 +8,14 @@
 
 namespace recomp::app {
 
-void App::out(std::string_view s, sys::File* logf) {
+void App::out(std::string_view s, sys::File* logf, std::uint64_t gen) {
   if (logf != nullptr && logf->isOpen()) {
     std::string copy{s};
     std::ranges::replace(copy, '\r', '\n');
     (void)logf->write(copy);
   }
   std::lock_guard lock{mu};
+  if (gen != anyBuild && gen != generation) return;
   appendTranscript(s);
 }
 
@@ -45,8 +46,9 @@ void App::appendTranscript(std::string_view s) {
   }
 }
 
-void App::setReason(std::string s) {
+void App::setReason(std::string s, std::uint64_t gen) {
   std::lock_guard lock{mu};
+  if (gen != anyBuild && gen != generation) return;
   reason = std::move(s);
 }
 

@@ -1,0 +1,245 @@
+// One build: from the button to the result screen. `build` and `cancel` run on the UI thread;
+// the build task runs `runBuild` and `finish`.
+#include <fmt/format.h>
+
+#include <array>
+#include <ctime>
+
+#include "app/app.h"
+#include "app/build_info.h"
+#include "app/diag_log.h"
+#include "net/archive.h"
+#include "sys/clock.h"
+#include "sys/fs.h"
+#include "sys/paths.h"
+#include "sys/unicode.h"
+#include "term/clean.h"
+#include "term/proc.h"
+
+namespace recomp::app {
+namespace {
+
+#if defined(__aarch64__)
+constexpr std::string_view archName = "arm64";
+#else
+constexpr std::string_view archName = "amd64";
+#endif
+
+struct SourceItem {
+  std::string repo, ref, dir;
+};
+
+// The per-build log's file name: <name>-<YYYYMMDD-HHMMSS>.log in local time.
+std::string logFileName(std::string_view repo, std::time_t when) {
+  const sys::LocalTime t = sys::localTime(when);
+  return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}.log", sys::lastSlashElement(repo),
+                     t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+std::string_view trimSpace(std::string_view s) {
+  constexpr std::string_view space = " \t\n\v\f\r";
+  const auto first = s.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+std::string upperFirst(std::string s) {
+  if (s.empty()) return s;
+  std::size_t pos = 0;
+  const char32_t first = sys::nextCodePoint(s, pos);
+  std::string out;
+  sys::appendUtf8(out, sys::toUpper(first));
+  out.append(s, pos);
+  return out;
+}
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+std::string formatDuration(std::chrono::nanoseconds elapsed) {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  if (seconds < 0) seconds = 0;
+  const auto h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+  if (h > 0) return fmt::format("{}h{}m{}s", h, m, s);
+  if (m > 0) return fmt::format("{}m{}s", m, s);
+  return fmt::format("{}s", s);
+}
+
+std::string_view osName() { return windows ? "windows" : "linux"; }
+
+void App::build() {
+  if (!m.isGame(st.Game)) return;
+  save();
+
+  auto job = std::make_shared<BuildJob>();
+  job->root = st.Root;
+  job->game = st.Game;
+  job->buildDir = repoDir();
+  const auto now = std::chrono::system_clock::now();
+  {
+    std::lock_guard lock{mu};
+    job->generation = ++generation;
+    scr = screenWork;
+    msg.clear();
+    details = false;
+    lines.assign(1, std::string{});
+    step = 0;
+    steps = 0;
+    stepText = "Getting the recomp's source";
+    reason.clear();
+    start = now;
+  }
+  job->start = now;
+  currentJob = job;
+
+  const std::string logs = sys::joinPath({st.Root, "logs"});
+  (void)sys::makeDirs(logs, 0755);
+  logPath = sys::joinPath({logs, logFileName(m.Repo, std::chrono::system_clock::to_time_t(now))});
+  if (auto f = sys::File::create(logPath, 0666)) {
+    job->log = std::move(*f);
+    (void)job->log.write(fmt::format(
+        "recomp installer: {} at {}, {}/{}\ngame: {}\nbuilding in: {}\n", m.Repo, commit,
+        osName(), archName, job->game, job->buildDir));
+  }
+
+  // A new build waits for the task of an earlier one (which was cancelled or has ended)
+  // before it touches the same folders; the wait is on the new task, not the UI thread.
+  std::thread earlier = std::move(buildTask);
+  buildTask = std::thread([this, job, earlier = std::move(earlier)]() mutable {
+    if (earlier.joinable()) earlier.join();
+    const std::int64_t code = runBuild(*job);
+    finish(code, *job);
+  });
+}
+
+std::int64_t App::runBuild(BuildJob& job) {
+  sys::File* logf = job.log.isOpen() ? &job.log : nullptr;
+  const auto say = [&](std::string_view s) { out(s, logf, job.generation); };
+  // The task keeps its own copy of the reason for when a newer build has taken the fields.
+  const auto giveReason = [&](std::string s) {
+    job.reason = s;
+    setReason(std::move(s), job.generation);
+  };
+
+  std::vector<SourceItem> sources{{m.Repo, std::string{commit}, job.buildDir}};
+  for (const auto& s : m.Sources) sources.push_back({s.Repo, s.Ref, sys::joinPath({job.root, s.Dir})});
+
+  for (const auto& source : sources) {
+    if (job.cancelled) return -1;
+    say(fmt::format("Downloading {} ({})\n", source.repo, source.ref));
+    const auto fetched = net::fetch({.archiveBase = archiveBase,
+                                     .repo = source.repo,
+                                     .ref = source.ref,
+                                     .dest = source.dir,
+                                     .tempDir = sys::tempDir(),
+                                     .cancel = &job.cancelled});
+    if (!fetched) {
+      say(fetched.error().message() + "\n");
+      if (!job.cancelled) {
+        giveReason("Could not download " + source.repo +
+                                 ". Check the internet connection and try again.");
+      }
+      return -1;
+    }
+  }
+
+  std::vector<std::string> command;
+  if (auto it = m.Setup.find(std::string{osName()}); it != m.Setup.end()) {
+    command = it->second;
+  } else if (auto d = m.Setup.find("default"); d != m.Setup.end()) {
+    command = d->second;
+  }
+  for (auto& element : command) replaceAll(element, "{game}", job.game);
+  if (command.empty()) {
+    giveReason(fmt::format("This installer has no setup command for {}.", osName()));
+    return -1;
+  }
+
+  std::string echo = "\n>";
+  for (const auto& element : command) echo += " " + element;
+  say(echo + "\n");
+
+  if (job.cancelled) return -1;
+  auto proc = term::Start(job.buildDir, command.front(),
+                          std::span<const std::string>{command}.subspan(1));
+  if (!proc) {
+    say(proc.error().message() + "\n");
+    giveReason("Could not start the setup: " + proc.error().message());
+    return -1;
+  }
+  bool cancelledMeanwhile = false;
+  {
+    std::lock_guard lock{mu};
+    // cancel sets the flag under this lock: either it sees the pid, or the task sees the flag.
+    cancelledMeanwhile = job.cancelled;
+    if (!cancelledMeanwhile && job.generation == generation) pid = proc->Pid;
+  }
+  if (cancelledMeanwhile) term::Kill(proc->Pid);
+
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    const auto n = proc->Read(buffer);
+    if (n && *n > 0) say(term::Clean({buffer.data(), *n}));
+    if (!n || *n == 0) break;
+  }
+  return proc->Wait();
+}
+
+void App::finish(std::int64_t code, BuildJob& job) {
+  std::lock_guard lock{mu};
+  const bool current = job.generation == generation;
+  if (current) pid = 0;
+  if (!current || scr != screenWork) code = codeCancelled;
+
+  later.push_back([this, code] {
+    findLaunchers();
+    if (code == 0 && !launchers.empty()) {
+      st.Built = std::string{commit};
+      save();
+      scr = screenDone;
+    } else if (code != codeCancelled) {
+      scr = screenFail;
+    }
+  });
+
+  // A task whose build was replaced by a newer one keeps to its own reason.
+  std::string& why = current ? reason : job.reason;
+  if (why.empty() && current) {
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      if (auto at = line->find("Setup stopped:"); at != std::string::npos) {
+        why = std::string{trimSpace(std::string_view{*line}.substr(at + 14))};
+        break;
+      }
+    }
+  }
+  if (why.empty() && code != 0) why = fmt::format("The setup ended with exit code {}.", code);
+  why = upperFirst(std::move(why));
+
+  if (job.log.isOpen()) {
+    (void)job.log.write(fmt::format("\n== exit code {} after {}\n", code,
+                                    formatDuration(std::chrono::system_clock::now() - job.start)));
+    note(fmt::format("setup exit {}: {} (its output: {})", code, why, job.log.path()));
+    (void)job.log.close();
+  } else {
+    note(fmt::format("setup exit {}: {}", code, why));
+  }
+}
+
+void App::cancel() {
+  std::int64_t running = 0;
+  {
+    std::lock_guard lock{mu};
+    running = pid;
+    scr = screenStart;
+    msg = "Stopped. Build again to carry on: finished steps are kept.";
+    if (currentJob) currentJob->cancelled = true;
+  }
+  if (running != 0) term::Kill(running);
+}
+
+}  // namespace recomp::app

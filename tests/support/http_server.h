@@ -1,0 +1,43 @@
+// A real HTTP server on the loopback interface, on a free port, for the length of a test.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+#include <thread>
+
+namespace recomp::test {
+
+class LoopbackServer {
+ public:
+  LoopbackServer() = default;
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+  ~LoopbackServer() { stop(); }
+
+  // Routes are added before start().
+  httplib::Server& routes() { return server_; }
+
+  // Binds 127.0.0.1 on a free port and serves on a thread of its own.
+  void start() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    server_.wait_until_ready();
+  }
+
+  void stop() {
+    if (thread_.joinable()) {
+      server_.stop();
+      thread_.join();
+    }
+  }
+
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace recomp::test

@@ -1,0 +1,60 @@
+// Builds zip archives for tests with libzip: entries with chosen names, data and modes.
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace recomp::test {
+
+struct ZipEntry {
+  std::string name;
+  std::string data;
+  unsigned mode = 0100644;  // st_mode: type and permission bits (0120777 for a link)
+};
+
+// Writes the archive to `path`; `comment` becomes the archive's comment. Returns false when
+// libzip refuses something.
+inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries,
+                     const std::string& comment = {}) {
+  int error = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (za == nullptr) return false;
+  bool ok = true;
+  for (const auto& e : entries) {
+    zip_int64_t index = -1;
+    if (!e.name.empty() && e.name.back() == '/') {
+      index = zip_dir_add(za, e.name.substr(0, e.name.size() - 1).c_str(), ZIP_FL_ENC_RAW);
+    } else {
+      zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
+      index = src ? zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE) : -1;
+      if (index < 0 && src) zip_source_free(src);
+    }
+    if (index < 0 ||
+        zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(e.mode) << 16) != 0) {
+      ok = false;
+    }
+  }
+  if (!comment.empty()) {
+    zip_set_archive_comment(za, comment.data(), static_cast<zip_uint16_t>(comment.size()));
+  }
+  if (zip_close(za) != 0) {
+    zip_discard(za);
+    return false;
+  }
+  return ok;
+}
+
+// The archive's bytes, for a server to send.
+inline std::string zipBytes(const std::string& scratchPath, const std::vector<ZipEntry>& entries,
+                            const std::string& comment = {}) {
+  if (!writeZip(scratchPath, entries, comment)) return {};
+  std::ifstream in(scratchPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace recomp::test

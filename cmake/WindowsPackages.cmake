@@ -20,3 +20,10 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 # CMake's FindFreetype gives the static library without the zlib it was built with.
 find_package(Freetype REQUIRED)
 set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
+# The tests' loopback HTTP server: cpp-httplib's single header (Winsock underneath).
+find_path(RECOMP_HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+add_library(httplib::httplib INTERFACE IMPORTED)
+set_target_properties(httplib::httplib PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${RECOMP_HTTPLIB_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES ws2_32)

@@ -17,7 +17,9 @@ mingw_root=/usr/$triplet
 jobs=2
 
 # Source package names as Debian calls them, in build order (HarfBuzz needs FreeType).
-sources=(libpng1.6 freetype harfbuzz libsdl2 libzip curl googletest)
+# cpp-httplib (the tests' loopback server) is used as its one header: Debian's binary package
+# ships only the declarations of it.
+sources=(libpng1.6 freetype harfbuzz libsdl2 libzip curl googletest cpp-httplib)
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -209,9 +211,12 @@ build curl "${zlib[@]}" -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL
   -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 build googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 
-# Header-only libraries: their include folders from the installed Debian packages.
+# Header-only libraries: their include folders from the installed Debian packages, and the
+# whole single header of cpp-httplib from its source.
 cp -r /usr/include/nlohmann "$prefix/include/"
 cp -r /usr/include/fmt "$prefix/include/"
+httplib_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "cpp-httplib-*" | head -n1)
+cp "$httplib_dir/httplib.h" "$prefix/include/"
 
 {
   printf '%s\n' "$manifest"

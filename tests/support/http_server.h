@@ -22,7 +22,8 @@ class LoopbackServer {
   void start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    // Bound already, so connections queue even before the loop runs; this only waits for it.
+    while (!server_.is_running()) std::this_thread::yield();
   }
 
   void stop() {

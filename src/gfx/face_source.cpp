@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <fmt/format.h>
+#include <hb.h>
 
 namespace recomp::gfx {
 
@@ -31,6 +32,11 @@ Result<FaceSource> FaceSource::parse(std::string_view bytes) {
   if (FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &glyfLength) != 0 || glyfLength == 0) {
     return fail("freetype: not a TrueType face (no glyf table)");
   }
+
+  hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  source.shaping_.reset(hb_face_create(blob, 0), hb_face_destroy);
+  hb_blob_destroy(blob);  // the face holds its own reference
   return source;
 }
 

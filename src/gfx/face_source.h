@@ -9,6 +9,7 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct hb_face_t;
 
 namespace recomp::gfx {
 
@@ -19,6 +20,8 @@ class FaceSource {
 
   std::string_view bytes() const { return bytes_; }
   FT_FaceRec_* face() const { return face_.get(); }
+  // The same bytes as HarfBuzz reads them for shaping.
+  hb_face_t* shaping() const { return shaping_.get(); }
 
  private:
   FaceSource() = default;
@@ -27,6 +30,7 @@ class FaceSource {
   // Each source has its own FreeType library, so sources share no state between threads.
   std::shared_ptr<FT_LibraryRec_> library_;
   std::shared_ptr<FT_FaceRec_> face_;
+  std::shared_ptr<hb_face_t> shaping_;
 };
 
 }  // namespace recomp::gfx

@@ -1,0 +1,140 @@
+#include "gfx/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace recomp::gfx {
+namespace {
+
+std::uint32_t pack(Colour c) {
+  return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 |
+         std::uint32_t{c.a} << 24;
+}
+
+// x / 255, rounded, for x up to 255 * 255 * 255.
+unsigned div255(unsigned x) {
+  return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+// `c` with alpha `alpha` (0 to 255) over the pixel `dst`.
+std::uint32_t over(std::uint32_t dst, Colour c, unsigned alpha) {
+  if (alpha == 0) return dst;
+  if (alpha == 255) return pack({c.r, c.g, c.b, 255});
+  const unsigned da = dst >> 24;
+  const unsigned rest = 255 - alpha;
+  const unsigned src[3] = {c.r, c.g, c.b};
+  std::uint32_t out = 0;
+  if (da == 255) {  // the usual case: everything lies on the opaque background
+    for (int i = 0; i < 3; ++i) {
+      const unsigned d = (dst >> (8 * i)) & 0xff;
+      out |= div255(src[i] * alpha + d * rest) << (8 * i);
+    }
+    return out | 0xff000000u;
+  }
+  const unsigned dw = div255(da * rest);  // the destination's weight in the result
+  const unsigned ao = alpha + dw;
+  if (ao == 0) return 0;
+  for (int i = 0; i < 3; ++i) {
+    const unsigned d = (dst >> (8 * i)) & 0xff;
+    out |= ((src[i] * alpha + d * dw + ao / 2) / ao) << (8 * i);
+  }
+  return out | std::uint32_t{ao} << 24;
+}
+
+unsigned alphaOf(Colour c, float coverage) {
+  return static_cast<unsigned>(std::lround(c.a * std::clamp(coverage, 0.0f, 1.0f)));
+}
+
+// How much of the pixel span [i, i + 1) lies in [lo, hi).
+float spanCover(int i, float lo, float hi) {
+  return std::clamp(std::min(hi, i + 1.0f) - std::max(lo, static_cast<float>(i)), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void Canvas::resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+}
+
+Colour Canvas::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  const std::uint32_t p = pixels_[static_cast<std::size_t>(y) * width_ + x];
+  return {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
+          static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+}
+
+void Canvas::fill(Colour c, Box clip) {
+  const Box b = intersect(clip, bounds());
+  if (b.empty()) return;
+  const std::uint32_t v = pack(c);
+  for (int y = b.y0; y < b.y1; ++y) {
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+    std::fill(row + b.x0, row + b.x1, v);
+  }
+}
+
+void Canvas::fillRect(float x, float y, float w, float h, Colour c, Box clip) {
+  if (w < 0) x += w, w = -w;
+  if (h < 0) y += h, h = -h;
+  if (!(w > 0) || !(h > 0) || c.a == 0) return;
+  const float right = x + w;
+  const float bottom = y + h;
+  const Box shape{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
+                  static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom))};
+  const Box b = intersect(intersect(shape, clip), bounds());
+  if (b.empty()) return;
+  // Columns whose pixels the rectangle covers whole; the others get their share.
+  const int fullX0 = std::clamp(static_cast<int>(std::ceil(x)), b.x0, b.x1);
+  const int fullX1 = std::clamp(static_cast<int>(std::floor(right)), fullX0, b.x1);
+  const std::uint32_t solid = pack({c.r, c.g, c.b, 255});
+  for (int py = b.y0; py < b.y1; ++py) {
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+    const float cy = spanCover(py, y, bottom);
+    for (int px = b.x0; px < fullX0; ++px)
+      row[px] = over(row[px], c, alphaOf(c, spanCover(px, x, right) * cy));
+    if (cy >= 1.0f && c.a == 255) {
+      std::fill(row + fullX0, row + fullX1, solid);
+    } else {
+      const unsigned alpha = alphaOf(c, cy);
+      for (int px = fullX0; px < fullX1; ++px)
+        row[px] = over(row[px], c, alpha);
+    }
+    for (int px = fullX1; px < b.x1; ++px)
+      row[px] = over(row[px], c, alphaOf(c, spanCover(px, x, right) * cy));
+  }
+}
+
+void Canvas::fillCircle(float cx, float cy, float r, Colour c, Box clip) {
+  if (!(r > 0) || c.a == 0) return;
+  const float reach = r + 0.5f;
+  const Box shape{static_cast<int>(std::floor(cx - reach)),
+                  static_cast<int>(std::floor(cy - reach)), static_cast<int>(std::ceil(cx + reach)),
+                  static_cast<int>(std::ceil(cy + reach))};
+  const Box b = intersect(intersect(shape, clip), bounds());
+  for (int py = b.y0; py < b.y1; ++py) {
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+    const float dy = py + 0.5f - cy;
+    for (int px = b.x0; px < b.x1; ++px) {
+      const float dx = px + 0.5f - cx;
+      // Coverage falls from 1 to 0 as the pixel's centre crosses the edge.
+      row[px] = over(row[px], c, alphaOf(c, reach - std::sqrt(dx * dx + dy * dy)));
+    }
+  }
+}
+
+void Canvas::blitMask(const std::uint8_t* mask, int w, int h, int pitch, int x, int y, Colour c,
+                      Box clip) {
+  if (c.a == 0) return;
+  const Box b = intersect(intersect({x, y, x + w, y + h}, clip), bounds());
+  for (int py = b.y0; py < b.y1; ++py) {
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+    const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(py - y) * pitch - x;
+    for (int px = b.x0; px < b.x1; ++px) {
+      if (const unsigned cover = src[px]) row[px] = over(row[px], c, div255(c.a * cover));
+    }
+  }
+}
+
+}  // namespace recomp::gfx

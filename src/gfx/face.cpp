@@ -1,0 +1,213 @@
+#include "gfx/face.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace recomp::gfx {
+namespace {
+
+// Glyphs are rendered at quarter-pixel horizontal offsets, so text keeps its shaped spacing.
+constexpr int kSubpixelSteps = 4;
+// Shaped lines kept per face before the cache starts afresh.
+constexpr std::size_t kMaxLines = 4096;
+
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// One shaped line; positions in 1/64 pixel from the pen's start on the baseline.
+struct Line {
+  struct Glyph {
+    std::uint32_t id;
+    std::int32_t x, y;
+  };
+  std::vector<Glyph> glyphs;
+  std::int32_t advance = 0;
+  // Where the glyphs' outlines lie, in pixels from the pen's start, y growing downwards.
+  float inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
+};
+
+struct Bitmap {
+  int left = 0, top = 0, width = 0, rows = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+template <class F>
+void forEachLine(std::string_view s, F&& f) {
+  for (;;) {
+    const auto nl = s.find('\n');
+    f(s.substr(0, nl));
+    if (nl == std::string_view::npos) return;
+    s.remove_prefix(nl + 1);
+  }
+}
+
+}  // namespace
+
+struct Face::Impl {
+  FaceSource source;
+  double pixelSize;
+  FT_Size ftSize = nullptr;
+  hb_font_t* font = nullptr;
+  hb_buffer_t* buffer = nullptr;
+  double ascent = 0;
+  std::unordered_map<std::string, Line, StringHash, std::equal_to<>> lines;
+  std::unordered_map<std::uint64_t, Bitmap> bitmaps;
+
+  Impl(const FaceSource& src, double px) : source(src), pixelSize(px) {
+    const auto scale = static_cast<int>(std::lround(px * 64));
+    font = hb_font_create(source.shaping());
+    hb_font_set_scale(font, scale, scale);
+    buffer = hb_buffer_create();
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(font, &extents);
+    ascent = extents.ascender / 64.0;
+    FT_Face ft = source.face();
+    if (FT_New_Size(ft, &ftSize) != 0) {
+      ftSize = nullptr;  // out of memory: text still measures, but draws nothing
+    } else if (FT_Activate_Size(ftSize) != 0 || FT_Set_Char_Size(ft, 0, scale, 72, 72) != 0) {
+      FT_Done_Size(ftSize);
+      ftSize = nullptr;
+    }
+  }
+  ~Impl() {
+    if (ftSize) FT_Done_Size(ftSize);
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  const Line& shape(std::string_view text) {
+    if (auto it = lines.find(text); it != lines.end()) return it->second;
+    if (lines.size() >= kMaxLines) lines.clear();
+    Line line;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                       static_cast<int>(text.size()));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_language(buffer, hb_language_from_string("und", -1));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    line.glyphs.reserve(count);
+    std::int32_t penX = 0, penY = 0;
+    bool any = false;
+    for (unsigned i = 0; i < count; ++i) {
+      const Line::Glyph g{info[i].codepoint, penX + pos[i].x_offset, penY + pos[i].y_offset};
+      line.glyphs.push_back(g);
+      hb_glyph_extents_t e{};
+      if (hb_font_get_glyph_extents(font, g.id, &e) && e.width != 0 && e.height != 0) {
+        const float x0 = (g.x + e.x_bearing) / 64.0f, x1 = x0 + e.width / 64.0f;
+        const float y0 = -(g.y + e.y_bearing) / 64.0f, y1 = y0 - e.height / 64.0f;
+        line.inkX0 = any ? std::min(line.inkX0, std::min(x0, x1)) : std::min(x0, x1);
+        line.inkX1 = any ? std::max(line.inkX1, std::max(x0, x1)) : std::max(x0, x1);
+        line.inkY0 = any ? std::min(line.inkY0, std::min(y0, y1)) : std::min(y0, y1);
+        line.inkY1 = any ? std::max(line.inkY1, std::max(y0, y1)) : std::max(y0, y1);
+        any = true;
+      }
+      penX += pos[i].x_advance;
+      penY += pos[i].y_advance;
+    }
+    line.advance = penX;
+    return lines.emplace(std::string{text}, std::move(line)).first->second;
+  }
+
+  const Bitmap& glyph(std::uint32_t id, int step) {
+    const std::uint64_t key = std::uint64_t{id} * kSubpixelSteps + step;
+    if (auto it = bitmaps.find(key); it != bitmaps.end()) return it->second;
+    Bitmap bm;
+    FT_Face ft = source.face();
+    if (ftSize && FT_Activate_Size(ftSize) == 0 &&
+        FT_Load_Glyph(ft, id, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0 &&
+        ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline_Translate(&ft->glyph->outline, step * 64 / kSubpixelSteps, 0);
+      if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_LIGHT) == 0) {
+        const FT_Bitmap& b = ft->glyph->bitmap;
+        bm.left = ft->glyph->bitmap_left;
+        bm.top = ft->glyph->bitmap_top;
+        bm.width = static_cast<int>(b.width);
+        bm.rows = static_cast<int>(b.rows);
+        bm.coverage.resize(static_cast<std::size_t>(bm.width) * bm.rows);
+        for (int r = 0; r < bm.rows; ++r) {
+          std::copy_n(b.buffer + static_cast<std::ptrdiff_t>(r) * b.pitch, bm.width,
+                      bm.coverage.data() + static_cast<std::ptrdiff_t>(r) * bm.width);
+        }
+      }
+    }
+    return bitmaps.emplace(key, std::move(bm)).first->second;
+  }
+};
+
+Face::Face(const FaceSource& source, double pixelSize)
+    : impl_(std::make_unique<Impl>(source, pixelSize)) {}
+Face::Face(Face&&) noexcept = default;
+Face& Face::operator=(Face&&) noexcept = default;
+Face::~Face() = default;
+
+double Face::size() const {
+  return impl_->pixelSize;
+}
+double Face::ascent() const {
+  return impl_->ascent;
+}
+
+double Face::measure(std::string_view s) const {
+  std::int32_t widest = 0;
+  forEachLine(s, [&](std::string_view line) {
+    if (!line.empty()) widest = std::max(widest, impl_->shape(line).advance);
+  });
+  return widest / 64.0;
+}
+
+Box Face::inkBox(std::string_view s, float x, float y) const {
+  // Rendering snaps the baseline to a row and hinting may move an outline by a pixel.
+  constexpr int pad = 2;
+  const float baseline = std::round(y + static_cast<float>(impl_->ascent));
+  Box box;
+  forEachLine(s, [&](std::string_view text) {
+    if (text.empty()) return;
+    const Line& line = impl_->shape(text);
+    if (line.inkX1 <= line.inkX0 || line.inkY1 <= line.inkY0) return;
+    box = unite(box, Box{static_cast<int>(std::floor(x + line.inkX0)) - pad,
+                         static_cast<int>(std::floor(baseline + line.inkY0)) - pad,
+                         static_cast<int>(std::ceil(x + line.inkX1)) + pad,
+                         static_cast<int>(std::ceil(baseline + line.inkY1)) + pad});
+  });
+  return box;
+}
+
+void Face::draw(Canvas& dst, std::string_view s, float x, float y, Colour c, Box clip) const {
+  const float baseline = std::round(y + static_cast<float>(impl_->ascent));
+  forEachLine(s, [&](std::string_view text) {
+    if (text.empty()) return;
+    const Line& line = impl_->shape(text);
+    for (const Line::Glyph& g : line.glyphs) {
+      const float penX = x + g.x / 64.0f;
+      int whole = static_cast<int>(std::floor(penX));
+      int step = static_cast<int>(std::lround((penX - whole) * kSubpixelSteps));
+      if (step == kSubpixelSteps) ++whole, step = 0;
+      const Bitmap& bm = impl_->glyph(g.id, step);
+      if (bm.coverage.empty()) continue;
+      const int top = static_cast<int>(baseline) - static_cast<int>(std::lround(g.y / 64.0f));
+      dst.blitMask(bm.coverage.data(), bm.width, bm.rows, bm.width, whole + bm.left, top - bm.top,
+                   c, clip);
+    }
+  });
+}
+
+}  // namespace recomp::gfx

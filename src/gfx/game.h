@@ -1,0 +1,64 @@
+// The window and its fixed-rate loop, as the program sees them: a game with three frame
+// operations that the loop calls on the thread that runs it.
+#pragma once
+
+#include <string>
+
+#include "core/error.h"
+#include "gfx/draw_list.h"
+#include "gfx/geometry.h"
+
+namespace recomp::gfx {
+
+struct Size {
+  int width = 0, height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+enum class CursorShape { arrow, pointer };
+
+// The window's side of a tick or a frame. Input is a snapshot taken at the start of the tick.
+class Host {
+ public:
+  // Device pixels per logical pixel on the monitor that holds the window.
+  virtual double deviceScale() const = 0;
+  // The user has asked to close the window; it stays open until the loop ends.
+  virtual bool closeRequested() const = 0;
+  // The left mouse button went down since the previous tick.
+  virtual bool leftPressed() const = 0;
+  // The cursor in device pixels of the screen image; far outside it when the cursor is not
+  // over the window.
+  virtual Point cursor() const = 0;
+  virtual void setCursor(CursorShape shape) = 0;
+
+ protected:
+  ~Host() = default;
+};
+
+// What Update tells the loop: go on, or the termination marker, which ends the loop normally.
+enum class Flow { proceed, terminate };
+
+class Game {
+ public:
+  virtual ~Game() = default;
+  // The size of the screen image in device pixels for a window of the given logical size.
+  virtual Size Layout(Host& host, int outsideWidth, int outsideHeight) = 0;
+  // One tick; an error ends the loop with that error.
+  virtual Result<Flow> Update(Host& host) = 0;
+  // One frame, drawn into an empty screen image of Layout's size.
+  virtual void Draw(Host& host, DrawList& screen) = 0;
+};
+
+struct WindowSettings {
+  std::string title;
+  int width = 0, height = 0;  // logical pixels; the window is this size at every scale
+  int ticksPerSecond = 30;
+};
+
+// Opens the window and runs the loop on the calling thread until Update returns the
+// termination marker (success) or an error, or the window system fails. Each tick calls
+// Layout, Update and Draw in that order; the close button only sets closeRequested. Between
+// ticks the thread sleeps in the window system's event wait.
+Status runGame(Game& game, const WindowSettings& settings);
+
+}  // namespace recomp::gfx

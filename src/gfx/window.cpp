@@ -1,0 +1,236 @@
+// The loop of runGame on SDL: one window whose surface shows the canvas, refreshed only where
+// a frame's commands differ from the last frame's.
+#include <SDL.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gfx/display_dpi.h"
+#include "gfx/game.h"
+
+namespace recomp::gfx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Ticks that fell behind by more than this many periods (the window was dragged, the machine
+// slept) are dropped instead of run in a burst.
+constexpr int kMaxLateTicks = 4;
+
+Error sdlError(std::string_view what) {
+  return Error{"window: " + std::string{what} + ": " + SDL_GetError()};
+}
+
+// SDL's video subsystem for the loop's life.
+class Video {
+ public:
+  Video() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+  ~Video() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+  Video(const Video&) = delete;
+  Video& operator=(const Video&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct CursorDeleter {
+  void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+class WindowHost final : public Host {
+ public:
+  WindowHost(SDL_Window* window, const WindowSettings& settings)
+      : window_(window),
+        settings_(settings),
+        arrow_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW)),
+        hand_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)) {}
+
+  double deviceScale() const override { return scale_; }
+  bool closeRequested() const override { return closeRequested_; }
+  bool leftPressed() const override { return leftPressed_; }
+  Point cursor() const override { return cursor_; }
+  void setCursor(CursorShape shape) override { wantedShape_ = shape; }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:  // also what SIGINT and SIGTERM become
+        closeRequested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          showAll_ = true;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) leftPressed_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Reads the scale and the cursor for the coming tick and keeps the window at its logical
+  // size in device pixels where the window system does not scale it.
+  void beginTick() {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    if (w > 0 && pw > w) {
+      pixelsPerUnit_ = static_cast<double>(pw) / w;
+      scale_ = pixelsPerUnit_;
+    } else {
+      pixelsPerUnit_ = 1;
+      const double dpi = displayDpi(window_);
+      scale_ = dpi > 0 ? dpi / 96 : 1;
+      const int wantW = static_cast<int>(settings_.width * scale_);
+      const int wantH = static_cast<int>(settings_.height * scale_);
+      if (wantW != w || wantH != h) SDL_SetWindowSize(window_, wantW, wantH);
+    }
+    if (SDL_GetMouseFocus() == window_) {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      cursor_ = {static_cast<int>(x * pixelsPerUnit_), static_cast<int>(y * pixelsPerUnit_)};
+    } else {
+      cursor_ = {INT_MIN / 2, INT_MIN / 2};
+    }
+  }
+
+  void endTick() {
+    leftPressed_ = false;
+    if (wantedShape_ != shownShape_) {
+      SDL_Cursor* c = (wantedShape_ == CursorShape::pointer ? hand_ : arrow_).get();
+      if (c) SDL_SetCursor(c);
+      shownShape_ = wantedShape_;
+    }
+  }
+
+  // Rasterises and shows what changed since the last frame.
+  Status present(DrawList&& frame) {
+    std::vector<Box> boxes;
+    if (canvas_.width() != frame.width() || canvas_.height() != frame.height()) {
+      canvas_.resize(frame.width(), frame.height());
+      boxes.push_back(canvas_.bounds());
+    } else {
+      boxes = changedBoxes(shown_, frame);
+    }
+    for (const Box& b : boxes)
+      rasterise(frame, canvas_, b);
+    shown_ = std::move(frame);
+    if (showAll_) {
+      boxes.assign(1, canvas_.bounds());
+      showAll_ = false;
+    }
+    if (boxes.empty()) return {};
+
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return std::unexpected(sdlError("no window surface"));
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> source(
+        SDL_CreateRGBSurfaceWithFormatFrom(canvas_.pixels(), canvas_.width(), canvas_.height(), 32,
+                                           canvas_.width() * 4, SDL_PIXELFORMAT_RGBA32));
+    if (!source) return std::unexpected(sdlError("no canvas surface"));
+    SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_NONE);
+    std::vector<SDL_Rect> rects;
+    for (const Box& box : boxes) {
+      const Box b = intersect(box, {0, 0, surface->w, surface->h});
+      if (b.empty()) continue;
+      SDL_Rect from{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+      SDL_Rect to = from;
+      if (SDL_BlitSurface(source.get(), &from, surface, &to) != 0) {
+        return std::unexpected(sdlError("cannot copy the frame"));
+      }
+      rects.push_back(from);
+    }
+    if (!rects.empty() &&
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
+      return std::unexpected(sdlError("cannot show the frame"));
+    }
+    return {};
+  }
+
+ private:
+  SDL_Window* window_;
+  const WindowSettings& settings_;
+  std::unique_ptr<SDL_Cursor, CursorDeleter> arrow_, hand_;
+  double scale_ = 1;
+  double pixelsPerUnit_ = 1;  // device pixels per window unit where the system scales
+  bool closeRequested_ = false;
+  bool leftPressed_ = false;
+  bool showAll_ = true;
+  Point cursor_{INT_MIN / 2, INT_MIN / 2};
+  CursorShape wantedShape_ = CursorShape::arrow;
+  CursorShape shownShape_ = CursorShape::arrow;
+  Canvas canvas_;
+  DrawList shown_;
+};
+
+}  // namespace
+
+Status runGame(Game& game, const WindowSettings& settings) {
+  SDL_SetMainReady();
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  Video video;
+  if (!video.ok()) return std::unexpected(sdlError("cannot start the window system"));
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  // Without a display SDL falls back to drivers that show nothing; a window nobody can see or
+  // close is a failure unless those were asked for by name.
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    return fail("window: no display to open the window on");
+  }
+  // X11 shows changed rectangles of a shared-memory image cheaply; its GPU path would present
+  // the whole window for every change.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+  std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
+      settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+      settings.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window) return std::unexpected(sdlError("cannot open the window"));
+  WindowHost host(window.get(), settings);
+  host.beginTick();  // sizes the window for the display before it is shown
+  SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_ShowWindow(window.get());
+
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds{1}) /
+                      std::max(settings.ticksPerSecond, 1);
+  auto next = Clock::now();
+  for (;;) {
+    SDL_Event e;
+    for (auto now = Clock::now(); now < next; now = Clock::now()) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) host.handle(e);
+    }
+    while (SDL_PollEvent(&e) != 0)
+      host.handle(e);
+    next += period;
+    if (Clock::now() - next > kMaxLateTicks * period) next = Clock::now() + period;
+
+    host.beginTick();
+    const Size size = game.Layout(host, settings.width, settings.height);
+    auto flow = game.Update(host);
+    if (!flow) return std::unexpected(flow.error());
+    if (*flow == Flow::terminate) return {};
+    host.endTick();
+    DrawList frame(size.width, size.height);
+    game.Draw(host, frame);
+    if (auto shown = host.present(std::move(frame)); !shown) return shown;
+  }
+}
+
+}  // namespace recomp::gfx

@@ -1,0 +1,125 @@
+// Changed boxes: repainting only where two frames' commands differ gives the same picture as
+// painting the new frame whole.
+#include "gfx/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/faces.h"
+
+namespace recomp::gfx {
+namespace {
+
+constexpr Colour bg{16, 19, 26, 255};
+constexpr Colour panel{26, 31, 43, 255};
+constexpr Colour accent{47, 127, 208, 255};
+constexpr Colour ink{232, 234, 240, 255};
+
+class DrawListTest : public ::testing::Test {
+ protected:
+  std::vector<FaceSource> srcs = test::faceSources();
+  Face regular{srcs[0], 15};
+  Face bold{srcs[1], 28};
+
+  // A frame like a screen: background, a band, a card, a dot, a button and some text.
+  DrawList frame(const std::function<void(DrawList&)>& change = {}, Colour button = accent) const {
+    DrawList d(400, 300);
+    d.fill(bg);
+    d.rect(0, 0, 400, 96, {11, 14, 20, 255});
+    d.rect(0, 92, 400, 4, accent);
+    d.text(bold, "Title", 36, 20, ink);
+    d.rect(46, 120, 308, 100, panel);
+    d.circle(62, 167, 5, {76, 195, 138, 255});
+    d.text(regular, "The folder you chose before", 76, 156, ink);
+    d.rect(200.5f, 240.25f, 150, 40, button);
+    d.text(regular, "Build", 250, 250, {255, 255, 255, 255});
+    if (change) change(d);
+    return d;
+  }
+
+  static void expectSamePixels(const Canvas& a, const Canvas& b) {
+    ASSERT_EQ(a.width(), b.width());
+    ASSERT_EQ(a.height(), b.height());
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        ASSERT_EQ(a.at(x, y), b.at(x, y)) << "at " << x << "," << y;
+      }
+    }
+  }
+};
+
+TEST_F(DrawListTest, TheSameCommandsChangeNothing) {
+  EXPECT_TRUE(changedBoxes(frame(), frame()).empty());
+}
+
+TEST_F(DrawListTest, AChangedCommandChangesOnlyItsOwnBox) {
+  // The button, lit up: a new colour for the same rectangle.
+  const auto boxes = changedBoxes(frame(), frame({}, {71, 151, 232, 255}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], (Box{199, 239, 352, 282}));
+}
+
+TEST_F(DrawListTest, ADifferentSizeRepaintsEverything) {
+  DrawList a(10, 10), b(20, 10);
+  EXPECT_EQ(changedBoxes(a, b), std::vector<Box>{b.bounds()});
+}
+
+TEST_F(DrawListTest, RepaintingChangedBoxesMatchesAFullPaint) {
+  const std::function<void(DrawList&)> changes[] = {
+      [](DrawList&) {},
+      [this](DrawList& d) {
+        d.text(regular, "A message line", 36, 260, {229, 180, 80, 255});
+      },
+      [](DrawList& d) { d.circle(390, 290, 30, accent); },
+      [](DrawList& d) {
+        d.rect(-20, -20, 60, 60, {255, 0, 0, 128});
+      },
+      [this](DrawList& d) { d.text(bold, "Over the band", 120, 60, ink); },
+      [](DrawList& d) {
+        d.fill({0, 0, 0, 0});
+      },
+      [](DrawList&) {},
+  };
+  Canvas incremental(400, 300);
+  DrawList shown = frame();
+  rasterise(shown, incremental, incremental.bounds());
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    DrawList next = frame(changes[i]);
+    for (const Box& b : changedBoxes(shown, next))
+      rasterise(next, incremental, b);
+    Canvas whole(400, 300);
+    rasterise(next, whole, whole.bounds());
+    expectSamePixels(incremental, whole);
+    shown = std::move(next);
+  }
+}
+
+TEST_F(DrawListTest, ManyScatteredChangesAreMergedIntoFewBoxes) {
+  DrawList before(1000, 1000), after(1000, 1000);
+  for (int i = 0; i < 30; ++i) {
+    before.rect(i * 33.0f, i * 33.0f, 5, 5, panel);
+    after.rect(i * 33.0f, i * 33.0f, 5, 5, accent);
+  }
+  const auto boxes = changedBoxes(before, after);
+  EXPECT_LE(boxes.size(), 8u);
+  for (int i = 0; i < 30; ++i) {
+    const Box r{i * 33, i * 33, i * 33 + 5, i * 33 + 5};
+    bool covered = false;
+    for (const Box& b : boxes)
+      covered = covered || unite(b, r) == b;
+    EXPECT_TRUE(covered) << i;
+  }
+}
+
+TEST_F(DrawListTest, RasterisingStartsFromTransparent) {
+  Canvas c(4, 4);
+  c.fill({255, 255, 255, 255}, c.bounds());
+  rasterise(DrawList(4, 4), c, {0, 0, 2, 4});
+  EXPECT_EQ(c.at(1, 1), (Colour{0, 0, 0, 0}));
+  EXPECT_EQ(c.at(2, 1), (Colour{255, 255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace recomp::gfx

@@ -1,0 +1,37 @@
+#include "gfx/png.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <vector>
+
+namespace recomp::gfx {
+namespace {
+
+TEST(Png, RoundTripsEveryPixelWithItsAlpha) {
+  Canvas c(7, 5);
+  c.fill({10, 20, 30, 255}, c.bounds());
+  c.fill({200, 100, 50, 128}, {2, 1, 5, 4});
+  c.fill({0, 0, 0, 0}, {6, 0, 7, 5});
+  auto bytes = encodePng(c);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  ASSERT_TRUE(bytes->starts_with("\x89PNG\r\n\x1a\n"));
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes->data(), bytes->size()));
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_EQ(image.width, 7u);
+  ASSERT_EQ(image.height, 5u);
+  std::vector<std::uint32_t> pixels(7 * 5);
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 7 * 4, nullptr));
+  for (int i = 0; i < 35; ++i)
+    EXPECT_EQ(pixels[i], c.pixels()[i]) << i;
+}
+
+TEST(Png, AnEmptyImageIsAnError) {
+  EXPECT_FALSE(encodePng(Canvas{}));
+}
+
+}  // namespace
+}  // namespace recomp::gfx

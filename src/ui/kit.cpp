@@ -1,0 +1,107 @@
+#include "ui/kit.h"
+
+#include <algorithm>
+
+#include "ui/palette.h"
+#include "ui/text_fit.h"
+
+namespace recomp::ui {
+namespace {
+
+std::uint8_t lighter(std::uint8_t channel) {
+  return static_cast<std::uint8_t>(std::min(channel + 24, 255));
+}
+
+}  // namespace
+
+Point logical(gfx::Point device, double k) {
+  return {static_cast<int>(device.x / k), static_cast<int>(device.y / k)};
+}
+
+void Kit::begin(gfx::Point cursorNow) {
+  nextHits.clear();
+  hover = false;
+  cursor = cursorNow;
+}
+
+const hit* Kit::hitAt(Point p) const {
+  for (const hit& h : hits) {
+    if (h.r.contains(p)) return &h;
+  }
+  return nullptr;
+}
+
+gfx::Face& Kit::face(double size, faceKind kind) {
+  const auto key = std::pair{static_cast<std::int64_t>(k * size * 4), static_cast<int>(kind)};
+  auto it = faces.find(key);
+  if (it == faces.end()) it = faces.emplace(key, gfx::Face(srcs_.at(kind), k * size)).first;
+  return it->second;
+}
+
+void Kit::text(gfx::DrawList& dst, std::string_view s, double x, double y, double size,
+               faceKind kind, gfx::Colour c) {
+  dst.text(face(size, kind), s, static_cast<float>(x * k), static_cast<float>(y * k), c);
+}
+
+double Kit::width(std::string_view s, double size, faceKind kind) {
+  return face(size, kind).measure(s) / k;
+}
+
+std::vector<std::string> Kit::wrap(std::string_view s, double size, faceKind kind, double w) {
+  return ui::wrap(s, w, [&](std::string_view t) { return width(t, size, kind); });
+}
+
+std::string Kit::fit(std::string_view s, double size, faceKind kind, double w) {
+  return ui::fit(s, w, [&](std::string_view t) { return width(t, size, kind); });
+}
+
+void Kit::rect(gfx::DrawList& dst, double x, double y, double w, double h, gfx::Colour c) {
+  dst.rect(static_cast<float>(x * k), static_cast<float>(y * k), static_cast<float>(w * k),
+           static_cast<float>(h * k), c);
+}
+
+void Kit::round(gfx::DrawList& dst, double x, double y, double w, double h, double r,
+                gfx::Colour c) {
+  r = std::min(r, h / 2);
+  r = std::min(r, w / 2);
+  rect(dst, x + r, y, w - 2 * r, h, c);
+  rect(dst, x, y + r, w, h - 2 * r, c);
+  const auto corner = [&](double cx, double cy) {
+    dst.circle(static_cast<float>(cx * k), static_cast<float>(cy * k), static_cast<float>(r * k),
+               c);
+  };
+  corner(x + r, y + r);
+  corner(x + w - r, y + r);
+  corner(x + r, y + h - r);
+  corner(x + w - r, y + h - r);
+}
+
+void Kit::button(gfx::DrawList& dst, double x, double y, double w, double h, std::string_view label,
+                 bool primary, bool on, std::function<void()> fn) {
+  gfx::Colour base = primary ? accent_ : edge;
+  gfx::Colour fg = primary ? white : ink;
+  const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+  const int x1 = static_cast<int>(x + w), y1 = static_cast<int>(y + h);
+  const Rectangle region{{std::min(x0, x1), std::min(y0, y1)},
+                         {std::max(x0, x1), std::max(y0, y1)}};
+  if (!on) {
+    base = panel;
+    fg = dim;
+  } else if (region.contains(logical(cursor, k))) {
+    hover = true;
+    base = {lighter(base.r), lighter(base.g), lighter(base.b), 255};
+  }
+  round(dst, x, y, w, h, 8, base);
+  const double size = h >= 50 ? 18 : 15;
+  const faceKind kind = primary ? faceBold : faceRegular;
+  text(dst, label, x + (w - width(label, size, kind)) / 2, y + (h - 1.25 * size) / 2, size, kind,
+       fg);
+  if (on) nextHits.push_back({region, std::move(fn)});
+}
+
+void Kit::card(gfx::DrawList& dst, double y, double h, std::string_view label) {
+  round(dst, 36, y, 828, h, 10, panel);
+  text(dst, label, 56, y + 16, 12, faceBold, dim);
+}
+
+}  // namespace recomp::ui

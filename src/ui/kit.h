@@ -1,0 +1,90 @@
+// The drawing kit: the handful of operations every screen is drawn with. Positions and sizes
+// are logical pixels of the 900 by 580 window; the kit multiplies them by the device scale
+// factor `k` and records plain commands into the frame's draw list. Buttons register their
+// own click regions. The kit lives on the UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gfx/colour.h"
+#include "gfx/draw_list.h"
+#include "gfx/face.h"
+#include "gfx/face_source.h"
+#include "gfx/geometry.h"
+
+namespace recomp::ui {
+
+enum faceKind : int { faceRegular = 0, faceBold = 1, faceMono = 2 };
+
+// A point in logical pixels.
+struct Point {
+  int X = 0, Y = 0;
+};
+
+// Logical pixels Min.X <= x < Max.X, Min.Y <= y < Max.Y; Min never exceeds Max.
+struct Rectangle {
+  Point Min, Max;
+  bool contains(Point p) const {
+    return Min.X <= p.X && p.X < Max.X && Min.Y <= p.Y && p.Y < Max.Y;
+  }
+};
+
+// One clickable region of a frame and what a click on it does.
+struct hit {
+  Rectangle r;
+  std::function<void()> fn;
+};
+
+// A device-pixel cursor in logical pixels: each coordinate divided by k, truncated.
+Point logical(gfx::Point device, double k);
+
+class Kit {
+ public:
+  // `srcs` (regular, bold, monospaced) and `accent` must outlive the kit.
+  Kit(const std::vector<gfx::FaceSource>& srcs, const gfx::Colour& accent)
+      : srcs_(srcs), accent_(accent) {}
+
+  double k = 1;  // device scale factor
+  // Faces by (size in quarter device pixels, truncated; kind); made on first use, kept.
+  std::map<std::pair<std::int64_t, int>, gfx::Face> faces;
+  std::vector<hit> hits;      // regions of the last completed frame
+  std::vector<hit> nextHits;  // regions of the frame being drawn
+  bool hover = false;         // an enabled button is under the cursor in this frame
+  gfx::Point cursor;          // device pixels, as read at the start of the frame
+
+  // A new frame: no regions yet, nothing hovered, the cursor where it is now.
+  void begin(gfx::Point cursorNow);
+  // The first region of the last frame, in the order they were added, that holds `p`.
+  const hit* hitAt(Point p) const;
+
+  gfx::Face& face(double size, faceKind kind);
+
+  // `s` with the top-left of its line box at (x, y); the baseline lies one ascent below.
+  void text(gfx::DrawList& dst, std::string_view s, double x, double y, double size, faceKind kind,
+            gfx::Colour c);
+  // The advance of the widest line of `s`, in logical pixels.
+  double width(std::string_view s, double size, faceKind kind);
+  std::vector<std::string> wrap(std::string_view s, double size, faceKind kind, double w);
+  std::string fit(std::string_view s, double size, faceKind kind, double w);
+  void rect(gfx::DrawList& dst, double x, double y, double w, double h, gfx::Colour c);
+  // A filled rectangle with corners of radius r, at most half the height and half the width.
+  void round(gfx::DrawList& dst, double x, double y, double w, double h, double r, gfx::Colour c);
+  // A button that, when `on`, adds its region with `fn` to nextHits and lights up under the
+  // cursor; when not `on` it is drawn greyed out and cannot be clicked.
+  void button(gfx::DrawList& dst, double x, double y, double w, double h, std::string_view label,
+              bool primary, bool on, std::function<void()> fn);
+  // A section panel across the window with a small caption.
+  void card(gfx::DrawList& dst, double y, double h, std::string_view label);
+
+ private:
+  const std::vector<gfx::FaceSource>& srcs_;
+  const gfx::Colour& accent_;
+};
+
+}  // namespace recomp::ui

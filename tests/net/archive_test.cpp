@@ -1,0 +1,284 @@
+// Unpacking: the top folder dropped, every name checked before anything is written, the commit
+// named by the archive's comment, every entry's data checked.
+#include "net/archive.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "net/archive_support.h"
+#include "support/temp_dir.h"
+#include "support/zip_builder.h"
+
+namespace recomp::net {
+namespace {
+
+using test::readAll;
+using test::TempDir;
+using test::tree;
+using test::writeZip;
+using test::ZipEntry;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+constexpr unsigned folderMode = 040755;
+constexpr unsigned linkMode = 0120777;
+
+std::string repeat(std::string_view part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += part;
+  return out;
+}
+
+std::string upper(std::string s) {
+  std::ranges::transform(s, s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+class Unzip : public ::testing::Test {
+ protected:
+  // Writes an archive of `entries` (with `comment`) and unpacks it into `dest`.
+  Status unpack(const std::vector<ZipEntry>& entries, std::string_view commit = {},
+                const std::string& comment = {}) {
+    EXPECT_TRUE(writeZip(zipPath, entries, comment));
+    return unzip(zipPath, dest, commit, "owner/name");
+  }
+
+  // Everything in the test's folder apart from the archive: what the unpacking wrote.
+  std::vector<std::string> written() const {
+    auto all = tree(tmp.path());
+    std::erase(all, "a.zip");
+    return all;
+  }
+
+  TempDir tmp;
+  std::string zipPath = tmp.path("a.zip");
+  std::string dest = tmp.path("dest");
+};
+
+TEST_F(Unzip, DropsTheTopFolder) {
+  const auto s = unpack({{"README", "outside any folder"},
+                         {"top/", "", folderMode},
+                         {"top/a/", "", folderMode},
+                         {"top/a/b.txt", "bee"},
+                         {"top/c/d/e.txt", "no folder entries before it"},
+                         {"top/empty/", "", folderMode}});
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_THAT(tree(dest), ElementsAre("a/", "a/b.txt", "c/", "c/d/", "c/d/e.txt", "empty/"));
+  EXPECT_EQ(readAll(dest + "/a/b.txt"), "bee");
+  EXPECT_EQ(readAll(dest + "/c/d/e.txt"), "no folder entries before it");
+}
+
+TEST_F(Unzip, TopFolderAndLooseFilesAloneWriteNothing) {
+  const auto s = unpack({{"README", "x"}, {"top/", "", folderMode}, {"LICENSE", "y"}});
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_THAT(written(), IsEmpty());
+}
+
+TEST_F(Unzip, OverwritesItsOwnFilesAndLeavesOthers) {
+  tmp.write("dest/a/b.txt", "an older and much longer text");
+  tmp.write("dest/a/mine.txt", "made by the last setup");
+  tmp.write("dest/build.log", "kept");
+  const auto s = unpack({{"top/a/b.txt", "new"}, {"top/c.txt", "c"}});
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_EQ(readAll(dest + "/a/b.txt"), "new");
+  EXPECT_EQ(readAll(dest + "/a/mine.txt"), "made by the last setup");
+  EXPECT_EQ(readAll(dest + "/build.log"), "kept");
+  EXPECT_THAT(tree(dest), ElementsAre("a/", "a/b.txt", "a/mine.txt", "build.log", "c.txt"));
+}
+
+TEST_F(Unzip, SkipsSymbolicLinksAndGoesOn) {
+  // A link is never created, so a later entry below its name gets a real folder instead of
+  // being written through the link.
+  const auto s = unpack({{"top/up", "../../..", linkMode},
+                         {"top/etc", "/etc", linkMode},
+                         {"top/etc/x.txt", "inside"},
+                         {"top/after.txt", "after"}});
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_THAT(written(), ElementsAre("dest/", "dest/after.txt", "dest/etc/", "dest/etc/x.txt"));
+  EXPECT_EQ(readAll(dest + "/etc/x.txt"), "inside");
+}
+
+// Names that would land outside the folder, or on the folder itself.
+TEST_F(Unzip, NameOutsideTheFolderWritesNothing) {
+  const std::vector<std::string> bad = {
+      "top/../x",
+      "top/..",
+      "top/../",
+      "top/.",
+      "top/./",
+      "top/a/..",
+      "top/a/../../x",
+      "top/" + repeat("a/../", 50) + "../x",
+      "top/" + repeat("d/", 40) + repeat("../", 41) + "x",
+      "top/../dest-sibling/x",  // shares the folder's name as a prefix
+  };
+  for (const auto& name : bad) {
+    SCOPED_TRACE(name);
+    TempDir scratch;
+    const std::string zip = scratch.path("a.zip");
+    const std::string into = scratch.path("dest");
+    ASSERT_TRUE(writeZip(zip, {{"top/", "", folderMode},
+                               {"top/ok.txt", "ok"},
+                               {"top/sub/", "", folderMode},
+                               {name, "x", name.ends_with('/') ? folderMode : 0100644},
+                               {"top/later.txt", "later"}}));
+    const auto s = unzip(zip, into);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().message(), name + ": a path outside the folder");
+    EXPECT_THAT(tree(scratch.path()), ElementsAre("a.zip"));
+  }
+}
+
+TEST_F(Unzip, NamesTheFirstBadEntryInArchiveOrder) {
+  const struct {
+    std::vector<std::string> names;
+    std::string first;
+  } cases[] = {
+      {{"top/ok.txt", "top/../first", "top/../../second"}, "top/../first"},
+      {{"top/ok.txt", "top/../../second", "top/../first"}, "top/../../second"},
+      {{"top/a/../../x", "top/ok.txt", "top/."}, "top/a/../../x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::vector<ZipEntry> entries;
+    for (const auto& n : c.names)
+      entries.push_back({n, "x"});
+    const auto s = unpack(entries);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().message(), c.first + ": a path outside the folder");
+    EXPECT_THAT(written(), IsEmpty());
+  }
+}
+
+TEST_F(Unzip, BadNameAfterManyGoodOnesStillWritesNothing) {
+  tmp.write("dest/kept.txt", "kept");
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < 200; ++i) {
+    entries.push_back({"top/f" + std::to_string(i) + "/file.txt", "data"});
+  }
+  entries.push_back({"top/../escape.txt", "x"});
+  const auto s = unpack(entries);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().message(), "top/../escape.txt: a path outside the folder");
+  EXPECT_THAT(written(), ElementsAre("dest/", "dest/kept.txt"));
+}
+
+// Names that look odd but resolve inside the folder.
+TEST_F(Unzip, OddNamesThatStayInside) {
+  const struct {
+    std::string name;
+    std::string lands;  // relative to dest
+  } cases[] = {
+      {"top//etc/x", "etc/x"},  // a doubled slash does not make the name absolute
+      {"top///etc//passwd", "etc/passwd"},
+      {"top/a/../b", "b"},
+      {"top/./c", "c"},
+      {"top/a/./b/../c.txt", "a/c.txt"},
+      {"top/../dest/back-in", "back-in"},  // leaves and re-enters the folder by its name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir scratch;
+    const std::string zip = scratch.path("a.zip");
+    const std::string into = scratch.path("dest");
+    ASSERT_TRUE(writeZip(zip, {{c.name, "content"}}));
+    const auto s = unzip(zip, into);
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(readAll(into + "/" + c.lands), "content");
+    for (const auto& path : tree(scratch.path())) {
+      EXPECT_TRUE(path == "a.zip" || path.starts_with("dest/")) << path;
+    }
+  }
+}
+
+TEST_F(Unzip, ArchiveOfAnotherCommitWritesNothing) {
+  const std::string commit = "0123456789abcdef0123456789abcdef01234567";
+  const std::string other = "fedcba9876543210fedcba9876543210fedcba98";
+  const struct {
+    std::string ref;
+    std::string comment;
+    bool accepted;
+  } cases[] = {
+      {commit, other, false},
+      {upper(commit), other, false},
+      {commit, commit, true},
+      {commit, upper(commit), true},
+      {upper(commit), commit, true},
+      {commit, "", true},                   // no comment
+      {commit, "made by hand", true},       // a comment that is no commit id
+      {commit, other.substr(0, 39), true},  // nor is a shorter one
+      {"main", other, true},                // a branch cannot be compared
+      {"v1.2.0", other, true},
+      {commit.substr(0, 12), other, true},  // an abbreviated commit neither
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ref + " / " + c.comment);
+    TempDir scratch;
+    const std::string zip = scratch.path("a.zip");
+    const std::string into = scratch.path("dest");
+    ASSERT_TRUE(writeZip(zip, {{"top/a.txt", "a"}}, c.comment));
+    const auto s = unzip(zip, into, c.ref, "owner/name");
+    if (c.accepted) {
+      ASSERT_TRUE(s) << s.error().message();
+      EXPECT_EQ(readAll(into + "/a.txt"), "a");
+    } else {
+      ASSERT_FALSE(s);
+      EXPECT_EQ(s.error().message(), "owner/name: the archive is not of commit " + c.ref);
+      EXPECT_THAT(tree(scratch.path()), ElementsAre("a.zip"));
+    }
+  }
+}
+
+TEST_F(Unzip, DataThatFailsItsIntegrityCheckIsAnError) {
+  std::string payload;
+  for (int i = 0; payload.size() < 8192; ++i)
+    payload += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(writeZip(zipPath, {{"top/good.txt", "fine"}, {"top/bad.txt", payload}}));
+  ASSERT_TRUE(test::storeEntries(zipPath));
+  std::string bytes = readAll(zipPath);
+  const auto at = bytes.find(payload);
+  ASSERT_NE(at, std::string::npos) << "the entry is not stored as it is";
+  bytes[at + payload.size() / 2] ^= 0x20;
+  std::ofstream(zipPath, std::ios::binary | std::ios::trunc) << bytes;
+
+  const auto s = unzip(zipPath, dest);
+  ASSERT_FALSE(s);
+  EXPECT_THAT(s.error().message(), HasSubstr("CRC"));
+}
+
+TEST_F(Unzip, FileThatIsNoZipIsTheReadersError) {
+  ASSERT_TRUE(writeZip(zipPath, {{"top/a.txt", "a"}, {"top/b.txt", "b"}}));
+  const std::string whole = readAll(zipPath);
+  const struct {
+    std::string what;
+    std::string bytes;
+  } cases[] = {
+      {"text", "this is not an archive\n"},
+      {"empty", ""},
+      {"cut short", whole.substr(0, whole.size() / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    const std::string path = scratch.write("x.zip", c.bytes);
+    const auto s = unzip(path, scratch.path("dest"));
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error().message(), StartsWith("zip: "));
+    EXPECT_THAT(tree(scratch.path()), ElementsAre("x.zip"));
+  }
+  const auto missing = unzip(tmp.path("missing.zip"), dest);
+  ASSERT_FALSE(missing);
+  EXPECT_THAT(written(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace recomp::net

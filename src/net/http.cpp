@@ -50,10 +50,11 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 // "404 Not Found" from "HTTP/1.1 404 Not Found"; HTTP/2 sends no reason phrase, so the usual
-// one is added.
+// one is added. libcurl renders an HTTP/2 status as "HTTP/2 404 ", with a space after the code.
 std::string statusText(const std::string& line, long status) {
   const auto code = line.find(' ');
   std::string text = code == std::string::npos ? std::string{} : line.substr(code + 1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   if (text.empty()) text = std::to_string(status);
   if (text.find(' ') == std::string::npos) {
     if (auto phrase = reasonPhrase(status); !phrase.empty()) text += " " + std::string{phrase};

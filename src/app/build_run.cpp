@@ -4,6 +4,7 @@
 
 #include <array>
 #include <ctime>
+#include <ranges>
 
 #include "app/app.h"
 #include "app/build_info.h"
@@ -196,7 +197,7 @@ void App::finish(std::int64_t code, BuildJob& job) {
   if (current) pid = 0;
   if (!current || scr != screenWork) code = codeCancelled;
 
-  later.push_back([this, code] {
+  later.emplace_back([this, code] {
     findLaunchers();
     if (code == 0 && !launchers.empty()) {
       st.Built = std::string{commit};
@@ -210,9 +211,10 @@ void App::finish(std::int64_t code, BuildJob& job) {
   // A task whose build was replaced by a newer one keeps to its own reason.
   std::string& why = current ? reason : job.reason;
   if (why.empty() && current) {
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-      if (auto at = line->find("Setup stopped:"); at != std::string::npos) {
-        why = std::string{trimSpace(std::string_view{*line}.substr(at + 14))};
+    constexpr std::string_view marker = "Setup stopped:";
+    for (const std::string& line : std::views::reverse(lines)) {
+      if (auto at = line.find(marker); at != std::string::npos) {
+        why = std::string{trimSpace(std::string_view{line}.substr(at + marker.size()))};
         break;
       }
     }

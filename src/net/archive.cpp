@@ -199,7 +199,7 @@ Status fetch(const FetchRequest& r) {
   if (response->status != 200) {
     return fail(fmt::format("downloading {}: {}", r.repo, response->statusText));
   }
-  if (auto s = openTemp(); !s) return s;  // an empty body still makes an (empty) archive file
+  if (auto s = openTemp(); !s || !temp) return s;  // an empty body still makes an archive file
   if (auto c = temp->close(); !c) return std::unexpected(wrap("downloading " + r.repo, c.error()));
   return unzip(tempPath, r.dest, r.ref, r.repo);
 }

@@ -45,4 +45,5 @@ set(ZLIB_LIBRARY "/usr/${_triplet}/lib/libz.a" CACHE FILEPATH "Static zlib of mi
 set(ZLIB_INCLUDE_DIR "/usr/${_triplet}/include" CACHE PATH "Headers of zlib for mingw-w64")
 
 # Tests and other built programs run under Wine, in a prefix of this build folder.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh;${CMAKE_BINARY_DIR}/wine")
+get_filename_component(_scripts "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${_scripts}/wine-run.sh;${CMAKE_BINARY_DIR}/wine")

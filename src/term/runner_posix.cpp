@@ -34,7 +34,7 @@ struct Console {
   Fd terminal;  // our side of the pseudo terminal, non-blocking
   Fd exited;    // end of file once the process has been reaped
   std::future<std::int64_t> exitCode;
-  bool ended = false;           // the process has ended (seen on `exited`)
+  bool ended = false;           // the reader has seen `exited` signal the end
   std::size_t drainBudget = 0;  // bytes still read after the end, see Read
   std::optional<std::int64_t> code;
 };
@@ -64,17 +64,6 @@ void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited) {
   } while (reaped < 0 && errno == EINTR);
   code.set_value(reaped == pid ? exitCodeOf(status) : 0);
   exited.reset();
-}
-
-bool hasEnded(Console& c) {
-  if (!c.ended) {
-    pollfd p{c.exited.get(), POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0) {
-      c.ended = true;
-      c.drainBudget = kDrainAfterEnd;
-    }
-  }
-  return c.ended;
 }
 
 // The pseudo terminal's leader side and the path of its other side.
@@ -206,23 +195,27 @@ Result<std::size_t> ConsoleOutput::Read(std::span<char> buffer) {
   Console& c = *console_;
   if (!c.terminal) return 0;
   for (;;) {
-    // The end is looked at before the read that may find nothing: once the process has ended,
-    // everything it wrote is in the terminal, and a read that then finds nothing is the end.
-    const bool ended = hasEnded(c);
-    if (ended && c.drainBudget == 0) return 0;
-    const std::size_t want = ended ? std::min(buffer.size(), c.drainBudget) : buffer.size();
+    if (c.ended && c.drainBudget == 0) return 0;
+    const std::size_t want = c.ended ? std::min(buffer.size(), c.drainBudget) : buffer.size();
     const ssize_t n = ::read(c.terminal.get(), buffer.data(), want);
     if (n > 0) {
-      if (ended) c.drainBudget -= static_cast<std::size_t>(n);
+      if (c.ended) c.drainBudget -= static_cast<std::size_t>(n);
       return static_cast<std::size_t>(n);
     }
     if (n == 0 || errno == EIO) return 0;  // every holder of the terminal has closed it
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return systemError("reading the console", errno);
-    if (ended) return 0;
+    // Everything the process wrote was in the terminal before its end was seen, so a read
+    // after that which finds nothing is the end.
+    if (c.ended) return 0;
     pollfd wait[] = {{c.terminal.get(), POLLIN, 0}, {c.exited.get(), POLLIN, 0}};
-    if (::poll(wait, 2, -1) < 0 && errno != EINTR) {
+    if (::poll(wait, 2, -1) < 0) {
+      if (errno == EINTR) continue;
       return systemError("waiting for the console", errno);
+    }
+    if (wait[1].revents != 0) {
+      c.ended = true;
+      c.drainBudget = kDrainAfterEnd;
     }
   }
 }

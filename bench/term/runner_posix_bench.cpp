@@ -1,0 +1,96 @@
+// The runner's cost: a command that prints 200 MB read through the pseudo terminal in blocks of
+// 4096 bytes (as the build reads), against the same command writing into a plain pipe.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "term/proc.h"
+
+namespace {
+
+constexpr std::size_t kBytes = 200 << 20;
+
+const std::string& zeros() {
+  static const std::string c = "head -c " + std::to_string(kBytes) + " /dev/zero";
+  return c;
+}
+// Lines, which the terminal turns into CR LF on the way.
+const std::string& lines() {
+  static const std::string c =
+      "yes '[ 42%] Building CXX object src/engine/render.cpp.o' | head -c " +
+      std::to_string(kBytes);
+  return c;
+}
+
+std::size_t throughTerminal(const std::string& command) {
+  const std::vector<std::string> args{"-c", command};
+  auto proc = recomp::term::Start(".", "sh", args);
+  if (!proc) return 0;
+  std::array<char, 4096> buffer;
+  std::size_t total = 0;
+  while (auto n = proc->Read(buffer)) {
+    if (*n == 0) break;
+    total += *n;
+  }
+  proc->Wait();
+  return total;
+}
+
+std::size_t throughPipe(const std::string& command) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return 0;
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  std::string sh = "/bin/sh", c = "-c", cmd = command;
+  char* argv[] = {sh.data(), c.data(), cmd.data(), nullptr};
+  pid_t pid = 0;
+  const int error = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  std::size_t total = 0;
+  std::array<char, 4096> buffer;
+  for (ssize_t n; !error && (n = ::read(ends[0], buffer.data(), buffer.size())) > 0;)
+    total += n;
+  ::close(ends[0]);
+  if (!error) ::waitpid(pid, nullptr, 0);
+  return total;
+}
+
+template <std::size_t (*Run)(const std::string&), const std::string& (*Command)()>
+void run(benchmark::State& state) {
+  std::size_t total = 0;
+  for (auto _ : state)
+    total += Run(Command());
+  if (total < state.iterations() * kBytes) state.SkipWithError("output went missing");
+  state.SetBytesProcessed(static_cast<std::int64_t>(total));
+}
+
+BENCHMARK(run<throughTerminal, zeros>)
+    ->Name("Runner/200MB")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(run<throughPipe, zeros>)
+    ->Name("Runner/200MB/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(run<throughTerminal, lines>)
+    ->Name("Runner/200MB-lines")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(run<throughPipe, lines>)
+    ->Name("Runner/200MB-lines/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+}  // namespace

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "sys/command_line.h"
 #include "sys/search_path.h"
 #include "sys/utf16.h"
-#include "term/command_line.h"
 #include "term/handle_windows.h"
 #include "term/job_windows.h"
 #include "term/proc.h"
@@ -23,7 +23,7 @@ void taskkill(DWORD pid) {
   if (!path) return;
   const std::vector<std::string> args{"/T", "/F", "/PID", std::to_string(pid)};
   const std::wstring application = sys::widen(*path);
-  std::wstring line = sys::widen(commandLine(*path, args));
+  std::wstring line = sys::widen(sys::commandLine(*path, args));
   STARTUPINFOW info{};
   info.cb = sizeof info;
   info.dwFlags = STARTF_USESHOWWINDOW;

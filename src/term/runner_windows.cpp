@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "sys/command_line.h"
 #include "sys/search_path.h"
 #include "sys/utf16.h"
-#include "term/command_line.h"
 #include "term/handle_windows.h"
 #include "term/job_windows.h"
 #include "term/proc.h"
@@ -194,7 +194,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   info.lpAttributeList = attributes.get();
 
   const std::wstring application = sys::widen(*found);
-  std::wstring line = sys::widen(commandLine(*found, args));
+  std::wstring line = sys::widen(sys::commandLine(*found, args));
   const std::wstring folder = sys::widen(dir);
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,

@@ -1,8 +1,8 @@
-#include "term/command_line.h"
+#include "sys/command_line.h"
 
 #include <algorithm>
 
-namespace recomp::term {
+namespace recomp::sys {
 namespace {
 
 void appendProgram(std::string& line, std::string_view program) {
@@ -64,4 +64,4 @@ std::string commandLine(std::string_view program, std::span<const std::string> a
   return line;
 }
 
-}  // namespace recomp::term
+}  // namespace recomp::sys

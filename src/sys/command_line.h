@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace recomp::term {
+namespace recomp::sys {
 
 // `program` followed by `args`, each separated by one space and quoted so that the usual
 // Windows argument parser (that of CommandLineToArgvW and of the C runtime) gives back exactly
@@ -14,4 +14,4 @@ namespace recomp::term {
 // double quotes are dropped (they cannot stand in a program path).
 std::string commandLine(std::string_view program, std::span<const std::string> args);
 
-}  // namespace recomp::term
+}  // namespace recomp::sys

@@ -1,4 +1,4 @@
-#include "term/command_line.h"
+#include "sys/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace recomp::term {
+namespace recomp::sys {
 namespace {
 
 // The Windows argument parser's rules (as CommandLineToArgvW applies them), written out here
@@ -114,4 +114,4 @@ TEST(CommandLine, EveryArgumentComesBackWhole) {
 }
 
 }  // namespace
-}  // namespace recomp::term
+}  // namespace recomp::sys

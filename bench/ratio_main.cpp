@@ -1,5 +1,6 @@
 // Runs the benchmarks as usual, then prints each "<name>" against its "<name>/baseline": how
-// many times the baseline's time per iteration the measured one takes.
+// many times the baseline's real time per iteration the measured one takes (the medians when
+// the runs are repeated).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +15,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+      if (run.error_occurred) continue;
+      // With repetitions, the medians stand for the runs.
+      if (run.run_type == Run::RT_Iteration ||
+          (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
         times_[run.benchmark_name()] = run.GetAdjustedRealTime();
       }
     }

@@ -72,6 +72,21 @@ void run(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(total));
 }
 
+// What Kill costs when there is nothing left to end: one look at the process table.
+void killEnded(benchmark::State& state) {
+  const std::vector<std::string> args{"-c", "exit 0"};
+  auto proc = recomp::term::Start(".", "sh", args);
+  if (!proc) return state.SkipWithError("could not start sh");
+  std::array<char, 256> buffer;
+  while (auto n = proc->Read(buffer)) {
+    if (*n == 0) break;
+  }
+  proc->Wait();
+  for (auto _ : state)
+    recomp::term::Kill(proc->Pid);
+}
+BENCHMARK(killEnded)->Name("Kill/ended")->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(run<throughTerminal, zeros>)
     ->Name("Runner/200MB")
     ->Unit(benchmark::kMillisecond)

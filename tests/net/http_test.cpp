@@ -158,7 +158,9 @@ TEST_F(HttpGet, RefusesRedirectsToOtherSchemes) {
     body.clear();
     const auto r = getAll(server.base() + "/to/" + std::to_string(i));
     ASSERT_FALSE(r) << "status " << r->statusText;
+    // Refused for its scheme, before any connection is tried.
     EXPECT_THAT(r.error().message(), StartsWith("Get \""));
+    EXPECT_THAT(r.error().message(), HasSubstr("not supported or disabled"));
     EXPECT_THAT(body, IsEmpty());
   }
   EXPECT_THAT(requests(), SizeIs(std::size(targets)));
@@ -169,6 +171,7 @@ TEST_F(HttpGet, OnlyHttpAddressesAreAsked) {
     SCOPED_TRACE(url);
     const auto r = getAll(url);
     ASSERT_FALSE(r);
+    EXPECT_THAT(r.error().message(), HasSubstr("not supported or disabled"));
     EXPECT_THAT(body, IsEmpty());
   }
 }

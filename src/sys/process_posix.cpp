@@ -1,0 +1,244 @@
+// Children started with posix_spawn: default signal handling, no descriptor of ours beyond
+// the standard three, and a waiter that reaps every child so none is left a zombie.
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "sys/process.h"
+#include "sys/search_path.h"
+
+namespace recomp::sys {
+namespace {
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class SpawnActions {
+ public:
+  SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+std::unexpected<Error> systemError(std::string_view what, int error) {
+  return fail(fmt::format("{}: {}", what, std::strerror(error)));
+}
+
+std::int64_t exitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
+}
+
+Result<std::int64_t> reap(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid, &status, 0) == pid) return exitCodeOf(status);
+    if (errno != EINTR) return systemError("waiting for the process", errno);
+  }
+}
+
+// The inherited environment with `additions` in place of variables of the same names.
+std::vector<std::string> environmentWith(
+    const std::vector<std::pair<std::string, std::string>>& additions) {
+  std::vector<std::string> entries;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry{*e};
+    const std::string_view name = entry.substr(0, entry.find('='));
+    const bool replaced =
+        std::ranges::any_of(additions, [name](const auto& added) { return added.first == name; });
+    if (!replaced) entries.emplace_back(entry);
+  }
+  for (const auto& [name, value] : additions)
+    entries.push_back(name + "=" + value);
+  return entries;
+}
+
+}  // namespace
+
+struct Process::State {
+  pid_t pid = -1;  // -1 once waited for or handed to a waiter
+  Fd output;       // our end of the captured standard output
+};
+
+Process::Process(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Process::Process(Process&& other) noexcept = default;
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    detach();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+Process::~Process() {
+  detach();
+}
+
+std::int64_t Process::pid() const {
+  return state_ ? state_->pid : -1;
+}
+
+Result<Process> Process::start(std::string_view program, std::span<const std::string> args,
+                               const ProcessOptions& options) {
+  auto found = findExecutable(program);
+  if (!found) return std::unexpected(found.error());
+  std::string path = std::move(*found);
+  if (path.front() != '/' && !options.dir.empty()) {
+    // The child starts in another folder: a path relative to ours must not be read from there.
+    char here[4096];
+    if (!::getcwd(here, sizeof here)) return systemError("finding the current folder", errno);
+    path = fmt::format("{}/{}", here, path);
+  }
+
+  auto state = std::make_unique<State>();
+  Fd outputWrite;
+  if (options.captureOutput) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return systemError("making a pipe", errno);
+    state->output.reset(ends[0]);
+    outputWrite.reset(ends[1]);
+  }
+
+  SpawnActions actions;
+  SpawnAttributes attributes;
+  int error = 0;
+  if (outputWrite) error = ::posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), 1);
+  if (!error) error = ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+  if (!error && !options.dir.empty()) {
+    error = ::posix_spawn_file_actions_addchdir_np(actions.get(), options.dir.c_str());
+  }
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  if (!error) {
+    error = ::posix_spawnattr_setflags(attributes.get(),
+                                       POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  if (!error) error = ::posix_spawnattr_setsigmask(attributes.get(), &none);
+  if (!error) error = ::posix_spawnattr_setsigdefault(attributes.get(), &all);
+  if (error) return systemError("preparing the command", error);
+
+  std::vector<char*> argv;
+  argv.push_back(path.data());
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  std::vector<char*> envp;
+  char** env = environ;
+  if (!options.env.empty()) {
+    environment = environmentWith(options.env);
+    for (std::string& e : environment)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    env = envp.data();
+  }
+
+  pid_t pid = 0;
+  error = ::posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), env);
+  if (error) {
+    if (options.dir.empty()) return systemError(path, error);
+    return systemError(fmt::format("{} in {}", path, options.dir), error);
+  }
+  state->pid = pid;
+  return Process{std::move(state)};
+}
+
+Result<ProcessExit> Process::wait() {
+  if (!state_ || state_->pid < 0) return fail("waiting for the process: it was not started");
+  ProcessExit done;
+  std::optional<Error> readError;
+  if (state_->output) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(state_->output.get(), buffer, sizeof buffer);
+      if (n > 0) {
+        done.output.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        readError = Error{fmt::format("reading the output: {}", std::strerror(errno))};
+        break;
+      }
+    }
+    state_->output.reset();
+  }
+  auto code = reap(std::exchange(state_->pid, -1));
+  if (!code) return std::unexpected(code.error());
+  if (readError) return std::unexpected(*readError);
+  done.code = *code;
+  return done;
+}
+
+void Process::detach() {
+  if (!state_) return;
+  // A child still writing to a closed pipe ends on its own instead of blocking.
+  state_->output.reset();
+  const pid_t pid = std::exchange(state_->pid, -1);
+  if (pid < 0) return;
+  try {
+    std::thread{[pid] { (void)reap(pid); }}.detach();
+  } catch (const std::system_error&) {
+    (void)reap(pid);  // no thread to be had: waiting here is better than a zombie
+  }
+}
+
+Result<ProcessExit> runProcess(std::string_view program, std::span<const std::string> args,
+                               const ProcessOptions& options) {
+  auto started = Process::start(program, args, options);
+  if (!started) return std::unexpected(started.error());
+  return started->wait();
+}
+
+}  // namespace recomp::sys

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/manifest.h"
+#include "app/release.h"
 #include "app/state.h"
+#include "app/tasks.h"
 #include "gfx/face_source.h"
 #include "sys/file.h"
 
@@ -96,6 +98,27 @@ struct App {
   // Sets `reason` under `mu` (with a generation: only while that build is the current one).
   void setReason(std::string s, std::uint64_t gen = anyBuild);
 
+  // Desktop integration, on the UI thread. The folder choices of the start screen, each
+  // through pickFolder.
+  void chooseGame();
+  void chooseRoot();
+  // Shows the system's folder dialog on a task of its own and returns at once; `then` runs
+  // later on the UI thread, once, and only when a folder was chosen.
+  void pickFolder(std::string title, std::function<void(std::string)> then);
+  // Hands a folder, file or web address to the system's handler.
+  void open(const std::string& target);
+  // Starts the launch script `p` in its folder without waiting; sets msg only on failure.
+  void play(const std::string& p);
+  // Shortcuts (Windows) or desktop entries for every launch script; always sets msg.
+  void desktop();
+
+  // The newer-release check: startReleaseCheck runs checkRelease on a task of its own, which
+  // stores newTag and newURL under `mu` once (both empty when there is nothing to offer).
+  void startReleaseCheck();
+  void checkRelease(std::chrono::milliseconds limit = releaseLimit);
+  // Waits for the picker and release tasks (tests only).
+  void waitForTasks() { tasks.wait(); }
+
   App() = default;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -121,6 +144,8 @@ struct App {
 
   std::shared_ptr<BuildJob> currentJob;  // UI thread; its `cancelled` is set under `mu`
   std::thread buildTask;                 // UI thread
+  // The picker and release tasks; last, so that they end before the fields they use go.
+  Tasks tasks;
 };
 
 }  // namespace recomp::app

@@ -1,0 +1,97 @@
+// The system's folder dialog, shown by a child process on a task of its own so that the
+// window keeps drawing; the chosen folder comes back to the UI thread through `later`.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/build_info.h"
+#include "app/desktop.h"
+#include "sys/process.h"
+#include "sys/search_path.h"
+
+namespace recomp::app {
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool isDriveRoot(std::string_view s) {
+  const bool letter =
+      s.size() == 3 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+  return letter && s[1] == ':' && isSeparator(s[2]);
+}
+
+// The dialog's command: Windows PowerShell's folder browser, which reads its description from
+// PICK_TITLE; elsewhere the first of zenity and kdialog that is installed. False when there is
+// none.
+bool dialogCommand(const std::string& title, std::string& program, std::vector<std::string>& args,
+                   sys::ProcessOptions& options) {
+  if constexpr (windows) {
+    program = "powershell";
+    args = {"-NoProfile", "-STA", "-Command",
+            "Add-Type -AssemblyName System.Windows.Forms; $d = New-Object "
+            "System.Windows.Forms.FolderBrowserDialog; $d.Description = $env:PICK_TITLE; if "
+            "($d.ShowDialog() -eq 'OK') { $d.SelectedPath }"};
+    options.hidden = true;
+    options.env = {{"PICK_TITLE", title}};
+    return true;
+  }
+  if (sys::findExecutable("zenity")) {
+    program = "zenity";
+    args = {"--file-selection", "--directory", "--title=" + title};
+    return true;
+  }
+  if (sys::findExecutable("kdialog")) {
+    program = "kdialog";
+    args = {"--title", title, "--getexistingdirectory"};
+    return true;
+  }
+  return false;
+}
+
+// Shows the dialog and waits for it: the chosen folder, or nothing when the dialog could not
+// start, was cancelled or failed.
+std::optional<std::string> askFolder(const std::string& title) {
+  std::string program;
+  std::vector<std::string> args;
+  sys::ProcessOptions options;
+  options.captureOutput = true;
+  if (!dialogCommand(title, program, args, options)) return std::nullopt;
+  auto done = sys::runProcess(program, args, options);
+  if (!done || done->code != 0) return std::nullopt;
+  std::string folder = folderAnswer(done->output);
+  if (folder.empty()) return std::nullopt;
+  return folder;
+}
+
+}  // namespace
+
+std::string folderAnswer(std::string_view output) {
+  while (!output.empty() && isSpace(output.front()))
+    output.remove_prefix(1);
+  while (!output.empty() && isSpace(output.back()))
+    output.remove_suffix(1);
+  if (output.size() >= 2) {
+    while (!output.empty() && isSeparator(output.back()) && !isDriveRoot(output)) {
+      output.remove_suffix(1);
+    }
+  }
+  return std::string{output};
+}
+
+void App::pickFolder(std::string title, std::function<void(std::string)> then) {
+  tasks.start([this, title = std::move(title), then = std::move(then)] {
+    auto folder = askFolder(title);
+    if (!folder) return;
+    std::lock_guard lock{mu};
+    later.push_back([then, folder = std::move(*folder)] { then(folder); });
+  });
+}
+
+}  // namespace recomp::app

@@ -16,8 +16,12 @@
 #include "app/release.h"
 #include "app/state.h"
 #include "app/tasks.h"
+#include "gfx/draw_list.h"
 #include "gfx/face_source.h"
+#include "gfx/game.h"
 #include "sys/file.h"
+#include "term/proc.h"
+#include "ui/kit.h"
 
 namespace recomp::app {
 
@@ -35,7 +39,8 @@ std::string_view osName();
 // Made once by start-up and kept until the program ends. The UI thread owns every field but
 // those below `mu`, which background tasks touch only while holding it (they hand UI changes
 // over through `later`).
-struct App {
+// The window's loop drives it through the frame operations Layout, Update and Draw.
+struct App final : gfx::Game {
   manifest m;                 // read-only after start-up
   state st;                   // UI thread only
   std::string stPath;         // read-only after start-up
@@ -44,8 +49,9 @@ struct App {
   std::string found;          // how the game folder was found
   std::string msg;            // the notice line under the screen
   bool details = false;       // the progress screen shows the last lines
-  double k = 1;               // device scale factor
   std::vector<gfx::FaceSource> srcs;  // regular, bold, monospaced; read-only after start-up
+  // The drawing kit with the UI thread's frame state: k, faces, hits, nextHits, hover.
+  ui::Kit kit{srcs, accent};
   std::int64_t frame = 0;     // Update calls so far
 
   std::mutex mu;
@@ -98,6 +104,19 @@ struct App {
   // Sets `reason` under `mu` (with a generation: only while that build is the current one).
   void setReason(std::string s, std::uint64_t gen = anyBuild);
 
+  // Ends a process tree; the window's close uses it for a running setup (tests replace it).
+  std::function<void(std::int64_t)> kill = term::Kill;
+
+  // The frame operations (frame.cpp): k from the display; one tick (close, queued work,
+  // clicks, cursor shape); one frame (chrome, release button and screen under `mu`, message).
+  gfx::Size Layout(gfx::Host& host, int outsideWidth, int outsideHeight) override;
+  Result<gfx::Flow> Update(gfx::Host& host) override;
+  void Draw(gfx::Host& host, gfx::DrawList& target) override;
+  // The screens, drawn by Draw with `mu` held.
+  void drawStart(gfx::DrawList& target);
+  void drawWork(gfx::DrawList& target);
+  void drawDone(gfx::DrawList& target);
+  void drawFail(gfx::DrawList& target);
   // Desktop integration, on the UI thread. The folder choices of the start screen, each
   // through pickFolder.
   void chooseGame();
@@ -118,6 +137,9 @@ struct App {
   void checkRelease(std::chrono::milliseconds limit = releaseLimit);
   // Waits for the picker and release tasks (tests only).
   void waitForTasks() { tasks.wait(); }
+  // Screenshot mode: the scene step of a tick and the save step of a finished frame.
+  void shotScene();
+  void saveShot(const gfx::DrawList& target);
 
   App() = default;
   App(const App&) = delete;

@@ -11,6 +11,7 @@
 #include "app/fatal.h"
 #include "app/flags.h"
 #include "app/startup.h"
+#include "gfx/game.h"
 
 namespace {
 
@@ -46,8 +47,17 @@ int run(int argc, char** argv) {
   if (!made) app::fatal(made.error());
   app::App& a = **made;
   a.shots = flags.shots;
-  // The build flag, the release task and the window join here as they land.
-  (void)a;
+  // The build flag and the release task join here as they land.
+
+  const gfx::WindowSettings window{
+      .title = a.m.Title + " \u2014 recomp installer " + std::string{app::version},
+      .width = 900,
+      .height = 580,
+      .ticksPerSecond = 30};
+  if (auto ran = gfx::runGame(a, window); !ran) app::fatal(ran.error());
+  // The loop ended normally. Background tasks may still use the record, so it is never
+  // destroyed: the process ends without waiting for them.
+  [[maybe_unused]] app::App* kept = made->release();
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "gfx/colour.h"
 
 namespace recomp::app {
 
@@ -50,10 +51,8 @@ struct manifest {
 // the wrong type is an error.
 Result<manifest> decodeManifest(std::string_view json);
 
-struct colour {
-  std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  friend bool operator==(const colour&, const colour&) = default;
-};
+// Red, green, blue and alpha, 8 bits each: the type the drawing layer paints with.
+using colour = gfx::Colour;
 
 inline constexpr colour defaultAccent{0xd0, 0x34, 0x2c, 0xff};
 

@@ -12,6 +12,7 @@
 
 #include "gfx/display_dpi.h"
 #include "gfx/game.h"
+#include "gfx/window_setup.h"
 
 namespace recomp::gfx {
 namespace {
@@ -183,6 +184,7 @@ class WindowHost final : public Host {
 }  // namespace
 
 Status runGame(Game& game, const WindowSettings& settings) {
+  prepareWindowSystem();
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");

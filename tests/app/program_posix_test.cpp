@@ -1,11 +1,10 @@
 // The installer's executable run as a user would: exit statuses, standard error and the
 // diagnostic log.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <regex>
 
@@ -29,10 +28,12 @@ Outcome run(const std::string& exe, std::vector<std::string> args, std::vector<s
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
+  for (auto& e : env)
+    envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -41,7 +42,8 @@ Outcome run(const std::string& exe, std::vector<std::string> args, std::vector<s
   Outcome out;
   if (rc == 0) {
     char buf[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.err.append(buf, n);
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+      out.err.append(buf, n);
     int status = 0;
     ::waitpid(pid, &status, 0);
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -65,12 +67,15 @@ class Program : public ::testing::Test {
 
 const std::string timePattern = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))";
 
-TEST_F(Program, StartsAndEndsCleanlyWithAStartEntry) {
+// The window's own run and end under a display are in window_posix_test.cpp.
+TEST_F(Program, WithoutADisplayTheWindowFailsAsAFatalStopAfterTheStartEntry) {
   const Outcome o = run(INSTALLER_EXE, {}, env);
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
-  EXPECT_TRUE(std::regex_match(logText(), std::regex(timePattern + " start " + INSTALLER_EXE +
-                                                     " " + VERSION + " \\(" + COMMIT + "\\)\n")))
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_TRUE(o.err.ends_with("window: no display to open the window on\n")) << o.err;
+  EXPECT_TRUE(std::regex_match(
+      logText(),
+      std::regex(timePattern + " start " + INSTALLER_EXE + " " + VERSION + " \\(" + COMMIT +
+                 "\\)\n" + timePattern + " stopped: window: no display to open the window on\n")))
       << logText();
   EXPECT_FALSE(std::filesystem::exists(config + "/forgeway/port.json"));
 }
@@ -81,8 +86,8 @@ TEST_F(Program, AManifestThatDoesNotDecodeIsAFatalStop) {
   ASSERT_TRUE(o.err.starts_with("launcher.json: ")) << o.err;
   EXPECT_TRUE(o.err.ends_with("\n"));
   const std::string message = o.err.substr(0, o.err.size() - 1);
-  EXPECT_TRUE(std::regex_match(logText(), std::regex(timePattern + " start [^\n]*\n" + timePattern +
-                                                     " stopped: [^\n]*\n")))
+  EXPECT_TRUE(std::regex_match(
+      logText(), std::regex(timePattern + " start [^\n]*\n" + timePattern + " stopped: [^\n]*\n")))
       << logText();
   EXPECT_NE(logText().find(" stopped: " + message + "\n"), std::string::npos);
 }
@@ -105,7 +110,7 @@ TEST_F(Program, BadFlagsAndHelpPrintTheUsageWithoutLogging) {
 
 TEST_F(Program, WithoutAConfigurationFolderTheLogGoesToTheTemporaryFolder) {
   const Outcome o = run(INSTALLER_EXE, {}, {"TMPDIR=" + temp, "PATH=/usr/bin:/bin"});
-  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.status, 1) << o.err;  // no display here: the window fails after the start entry
   EXPECT_NE(test::readAll(temp + "/forgeway/launcher.log").find(" start "), std::string::npos);
 }
 

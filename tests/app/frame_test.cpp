@@ -1,0 +1,224 @@
+// The frame loop's contract, driven tick by tick through a fake host: click mapping, queued
+// work, the close request, the cursor shape and the window chrome.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "ui/palette.h"
+#include "ui_fixture.h"
+
+namespace recomp::app {
+namespace {
+
+using Frame = test::UiFixture;
+
+TEST_F(Frame, LayoutStoresTheScaleAndSizesTheImageInDevicePixels) {
+  struct Case {
+    double scale;
+    gfx::Size want;
+  };
+  for (const Case c : {Case{1, {900, 580}}, Case{1.5, {1350, 870}}, Case{2, {1800, 1160}},
+                       Case{1.25, {1125, 725}}, Case{1.1, {990, 638}}}) {
+    host.scale = c.scale;
+    EXPECT_EQ(a.Layout(host, 900, 580), c.want) << c.scale;
+    EXPECT_EQ(a.kit.k, c.scale);
+  }
+}
+
+TEST_F(Frame, ClicksMapToLogicalPixelsByTruncation) {
+  host.scale = 1.5;
+  int clicks = 0;
+  a.kit.nextHits = {{{{66, 66}, {67, 67}}, [&] { ++clicks; }}};
+  struct Case {
+    gfx::Point device;
+    int want;
+  };
+  for (const Case c : {Case{{100, 100}, 1}, Case{{99, 99}, 1}, Case{{101, 100}, 0},
+                       Case{{98, 100}, 0}, Case{{100, 101}, 0}}) {
+    clicks = 0;
+    host.at = c.device;
+    host.pressed = true;
+    ASSERT_TRUE(a.Layout(host, 900, 580).width > 0);
+    ASSERT_TRUE(a.Update(host));
+    EXPECT_EQ(clicks, c.want) << c.device.x << "," << c.device.y;
+  }
+}
+
+TEST_F(Frame, TheFirstRegionWinsAndAClickRunsOneActionOnce) {
+  std::vector<int> ran;
+  a.kit.nextHits = {{{{0, 0}, {100, 100}}, [&] { ran.push_back(1); }},
+                    {{{50, 50}, {150, 150}}, [&] { ran.push_back(2); }}};
+  host.at = {60, 60};
+  host.pressed = true;
+  ASSERT_TRUE(a.Update(host));
+  EXPECT_EQ(ran, std::vector<int>{1});
+  host.pressed = false;  // the button held down over later ticks is no new click
+  ASSERT_TRUE(a.Update(host));
+  EXPECT_EQ(ran, std::vector<int>{1});
+  host.pressed = true;
+  host.at = {120, 120};
+  host.pressed = true;
+  ASSERT_TRUE(a.Update(host));
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  host.at = {150, 60};  // on the second region's right edge, beside the first: nothing
+  ASSERT_TRUE(a.Update(host));
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST_F(Frame, ClicksMatchTheRegionsOfTheFrameDrawnLast) {
+  std::vector<std::string> ran;
+  a.kit.nextHits = {{{{0, 0}, {10, 10}}, [&] { ran.emplace_back("seen"); }}};
+  {
+    std::lock_guard lock{a.mu};
+    // Queued work that changes the screen runs first, but the click still hits what was seen.
+    a.later.emplace_back([&] { a.scr = screenFail; });
+  }
+  host.at = {5, 5};
+  host.pressed = true;
+  ASSERT_TRUE(a.Update(host));
+  EXPECT_EQ(ran, std::vector<std::string>{"seen"});
+}
+
+TEST_F(Frame, QueuedWorkRunsInOrderWithoutTheLock) {
+  std::vector<int> order;
+  std::vector<bool> lockFree;
+  const auto work = [&](int n) {
+    return [&, n] {
+      const bool got = a.mu.try_lock();
+      if (got) a.mu.unlock();
+      lockFree.push_back(got);
+      order.push_back(n);
+      if (n == 2) {  // queued meanwhile: waits for the next tick
+        std::lock_guard lock{a.mu};
+        a.later.emplace_back([&] { order.push_back(4); });
+      }
+    };
+  };
+  {
+    std::lock_guard lock{a.mu};
+    for (int n = 1; n <= 3; ++n)
+      a.later.emplace_back(work(n));
+  }
+  ASSERT_TRUE(a.Update(host));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(lockFree, (std::vector<bool>{true, true, true}));
+  ASSERT_TRUE(a.Update(host));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(a.later.empty());
+}
+
+TEST_F(Frame, CloseEndsTheLoopAndKillsARunningSetupOnce) {
+  std::vector<std::int64_t> killed;
+  bool lockFree = false;
+  a.kill = [&](std::int64_t pid) {
+    lockFree = a.mu.try_lock();
+    if (lockFree) a.mu.unlock();
+    killed.push_back(pid);
+  };
+  bool queuedRan = false;
+  {
+    std::lock_guard lock{a.mu};
+    a.pid = 4321;
+    a.later.emplace_back([&] { queuedRan = true; });
+  }
+  host.close = true;
+  const auto flow = tick();
+  ASSERT_TRUE(flow);
+  EXPECT_EQ(*flow, gfx::Flow::terminate);
+  EXPECT_EQ(killed, std::vector<std::int64_t>{4321});
+  EXPECT_TRUE(lockFree);
+  EXPECT_FALSE(queuedRan);  // nothing else runs on that tick
+  EXPECT_EQ(a.frame, 1);
+}
+
+TEST_F(Frame, CloseWithoutASetupOrByQuittingKillsNothing) {
+  int kills = 0;
+  a.kill = [&](std::int64_t) { ++kills; };
+  host.close = true;
+  EXPECT_EQ(*tick(), gfx::Flow::terminate);
+  host.close = false;
+  a.quitting = true;
+  EXPECT_EQ(*tick(), gfx::Flow::terminate);
+  EXPECT_EQ(kills, 0);
+}
+
+TEST_F(Frame, TheCursorIsAHandOnlyOverAnEnabledButton) {
+  a.st.Game = makeGame();
+  ASSERT_TRUE(tick());
+  pointAt(700, 500);  // the Build button, enabled
+  ASSERT_TRUE(tick());
+  ASSERT_TRUE(tick());  // the frame drawn under the cursor sets the shape on the next tick
+  EXPECT_EQ(host.shape, gfx::CursorShape::pointer);
+  pointAt(450, 560);  // nothing there
+  ASSERT_TRUE(tick());
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(host.shape, gfx::CursorShape::arrow);
+  a.st.Game.clear();  // the Build button disabled
+  pointAt(700, 500);
+  ASSERT_TRUE(tick());
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(host.shape, gfx::CursorShape::arrow);
+}
+
+TEST_F(Frame, FrameCountsTicks) {
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(tick());
+  EXPECT_EQ(a.frame, 5);
+}
+
+TEST_F(Frame, TheReleaseButtonIsRightAlignedAndComesFirst) {
+  gfx::DrawList d;
+  ASSERT_TRUE(tick(&d));
+  for (const auto& t : texts(d))
+    EXPECT_EQ(t.s.find(" is out: download"), std::string::npos);
+  {
+    std::lock_guard lock{a.mu};
+    a.newTag = "v9.9.9";
+    a.newURL = "https://example.invalid/releases/v9.9.9";
+  }
+  ASSERT_TRUE(tick(&d));
+  ASSERT_FALSE(a.kit.nextHits.empty());
+  const ui::Rectangle r = a.kit.nextHits.front().r;  // before every screen button
+  EXPECT_EQ(r.Min.Y, 50);
+  EXPECT_EQ(r.Max.Y, 80);
+  EXPECT_NEAR(r.Max.X, 864, 1);
+  const double w = a.kit.width("v9.9.9 is out: download", 15, ui::faceRegular) + 32;
+  EXPECT_EQ(r.Min.X, static_cast<int>(864 - w));
+  bool labelled = false;
+  for (const auto& t : texts(d))
+    labelled = labelled || t.s == "v9.9.9 is out: download";
+  EXPECT_TRUE(labelled);
+}
+
+TEST_F(Frame, TheMessageLineIsShortenedInTheMiddle) {
+  gfx::DrawList d;
+  ASSERT_TRUE(tick(&d));
+  for (const auto& t : texts(d))
+    EXPECT_NE(t.y, 548.0f);  // empty: nothing drawn
+  a.msg = "Could not start it: " + std::string(300, 'x') + " the end";
+  ASSERT_TRUE(tick(&d));
+  const auto all = texts(d);
+  ASSERT_FALSE(all.empty());
+  const gfx::TextCommand& line = all.back();
+  EXPECT_EQ(line.x, 36);
+  EXPECT_EQ(line.y, 548);
+  EXPECT_EQ(line.c, ui::warn);
+  EXPECT_TRUE(line.s.starts_with("Could not start it: ")) << line.s;
+  EXPECT_NE(line.s.find(" \u2026 "), std::string::npos);
+  EXPECT_TRUE(line.s.ends_with(" the end"));
+  EXPECT_LE(a.kit.width(line.s, 14, ui::faceRegular), 828);
+}
+
+TEST_F(Frame, AnUnknownScreenDrawsTheChromeAlone) {
+  a.scr = static_cast<screen>(7);
+  gfx::DrawList d;
+  ASSERT_TRUE(tick(&d));
+  EXPECT_TRUE(a.kit.nextHits.empty());
+  const auto all = texts(d);
+  ASSERT_EQ(all.size(), 3u);  // title, subtitle, version
+  EXPECT_EQ(all[0].s, "Fixture Port");
+  EXPECT_EQ(all[1].s, "Recompiled for your computer, from your own copy of the game");
+}
+
+}  // namespace
+}  // namespace recomp::app

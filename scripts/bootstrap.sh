@@ -8,12 +8,14 @@ packages=(
   # toolchain
   g++ cmake ninja-build pkg-config git
   # libraries of the Linux build
-  libsdl2-dev libfreetype-dev libharfbuzz-dev libcurl4-openssl-dev libzip-dev libpng-dev
+  libsdl2-dev libfreetype-dev libharfbuzz-dev libcurl4-openssl-dev libzip-dev libpng-dev libx11-dev
   nlohmann-json3-dev libfmt-dev
   # the three embedded faces
   fonts-croscore
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the window benchmark sets the virtual display's scale with xrdb
+  x11-xserver-utils
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
 )

@@ -47,7 +47,8 @@ int run(int argc, char** argv) {
   if (!made) app::fatal(made.error());
   app::App& a = **made;
   a.shots = flags.shots;
-  // The build flag and the release task join here as they land.
+  if (flags.build) a.build();
+  if (app::version.starts_with('v') && a.shots.empty()) a.startReleaseCheck();
 
   const gfx::WindowSettings window{
       .title = a.m.Title + " \u2014 recomp installer " + std::string{app::version},

@@ -24,12 +24,15 @@ std::uint32_t over(std::uint32_t dst, Colour c, unsigned alpha) {
   const unsigned rest = 255 - alpha;
   const unsigned src[3] = {c.r, c.g, c.b};
   std::uint32_t out = 0;
-  if (da == 255) {  // the usual case: everything lies on the opaque background
-    for (int i = 0; i < 3; ++i) {
-      const unsigned d = (dst >> (8 * i)) & 0xff;
-      out |= div255(src[i] * alpha + d * rest) << (8 * i);
-    }
-    return out | 0xff000000u;
+  if (da == 255) {
+    // The usual case, everything lies on the opaque background: red and blue side by side
+    // in one word, green in another, each lane rounded as div255 rounds.
+    const std::uint32_t s = pack(c);
+    std::uint32_t rb = (dst & 0x00ff00ffu) * rest + (s & 0x00ff00ffu) * alpha + 0x00800080u;
+    std::uint32_t g = ((dst >> 8) & 0xffu) * rest + ((s >> 8) & 0xffu) * alpha + 0x80u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    g = ((g + (g >> 8)) >> 8) & 0xffu;
+    return rb | g << 8 | 0xff000000u;
   }
   const unsigned dw = div255(da * rest);  // the destination's weight in the result
   const unsigned ao = alpha + dw;
@@ -42,7 +45,7 @@ std::uint32_t over(std::uint32_t dst, Colour c, unsigned alpha) {
 }
 
 unsigned alphaOf(Colour c, float coverage) {
-  return static_cast<unsigned>(std::lround(c.a * std::clamp(coverage, 0.0f, 1.0f)));
+  return static_cast<unsigned>(c.a * std::clamp(coverage, 0.0f, 1.0f) + 0.5f);
 }
 
 // How much of the pixel span [i, i + 1) lies in [lo, hi).
@@ -113,13 +116,23 @@ void Canvas::fillCircle(float cx, float cy, float r, Colour c, Box clip) {
                   static_cast<int>(std::floor(cy - reach)), static_cast<int>(std::ceil(cx + reach)),
                   static_cast<int>(std::ceil(cy + reach))};
   const Box b = intersect(intersect(shape, clip), bounds());
+  // Coverage falls from 1 to 0 as the pixel's centre goes from r - 0.5 to r + 0.5 from the
+  // centre; only pixels in that ring need the square root.
+  const float inner = std::max(r - 0.5f, 0.0f);
+  const float inner2 = inner * inner, outer2 = reach * reach;
+  const std::uint32_t solid = pack({c.r, c.g, c.b, 255});
   for (int py = b.y0; py < b.y1; ++py) {
     std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
     const float dy = py + 0.5f - cy;
     for (int px = b.x0; px < b.x1; ++px) {
       const float dx = px + 0.5f - cx;
-      // Coverage falls from 1 to 0 as the pixel's centre crosses the edge.
-      row[px] = over(row[px], c, alphaOf(c, reach - std::sqrt(dx * dx + dy * dy)));
+      const float d2 = dx * dx + dy * dy;
+      if (d2 >= outer2) continue;
+      if (d2 <= inner2 && c.a == 255) {
+        row[px] = solid;
+      } else {
+        row[px] = over(row[px], c, alphaOf(c, reach - std::sqrt(d2)));
+      }
     }
   }
 }
@@ -128,11 +141,17 @@ void Canvas::blitMask(const std::uint8_t* mask, int w, int h, int pitch, int x, 
                       Box clip) {
   if (c.a == 0) return;
   const Box b = intersect(intersect({x, y, x + w, y + h}, clip), bounds());
+  const std::uint32_t solid = pack({c.r, c.g, c.b, 255});
   for (int py = b.y0; py < b.y1; ++py) {
     std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
     const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(py - y) * pitch - x;
     for (int px = b.x0; px < b.x1; ++px) {
-      if (const unsigned cover = src[px]) row[px] = over(row[px], c, div255(c.a * cover));
+      const unsigned cover = src[px];
+      if (cover == 255 && c.a == 255) {
+        row[px] = solid;
+      } else if (cover != 0) {
+        row[px] = over(row[px], c, div255(c.a * cover));
+      }
     }
   }
 }

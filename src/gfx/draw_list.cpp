@@ -55,6 +55,16 @@ void merge(std::vector<Box>& boxes) {
   }
 }
 
+// The pixels that `command` paints over whole with an opaque colour, whatever lay there.
+Box solidBox(const Command& command) {
+  const auto* r = std::get_if<RectCommand>(&command);
+  if (!r || r->c.a != 255) return {};
+  const float x0 = std::min(r->x, r->x + r->w), x1 = std::max(r->x, r->x + r->w);
+  const float y0 = std::min(r->y, r->y + r->h), y1 = std::max(r->y, r->y + r->h);
+  return {static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(y0)),
+          static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1))};
+}
+
 }  // namespace
 
 Box commandBox(const Command& command, const DrawList& list) {
@@ -100,14 +110,42 @@ std::vector<Box> changedBoxes(const DrawList& before, const DrawList& after) {
 void rasterise(const DrawList& list, Canvas& dst, Box clip) {
   clip = intersect(clip, dst.bounds());
   if (clip.empty()) return;
-  dst.fill({0, 0, 0, 0}, clip);
-  for (const Command& command : list.commands()) {
-    if (intersect(commandBox(command, list), clip).empty()) continue;
-    std::visit(Visit{[&](const FillCommand& f) { dst.fill(f.c, clip); },
-                     [&](const RectCommand& r) { dst.fillRect(r.x, r.y, r.w, r.h, r.c, clip); },
-                     [&](const CircleCommand& c) { dst.fillCircle(c.cx, c.cy, c.r, c.c, clip); },
-                     [&](const TextCommand& t) { t.face->draw(dst, t.s, t.x, t.y, t.c, clip); }},
-               command);
+  // A fill replaces every pixel, so nothing before the last one shows: start there, and only
+  // clear when there is none.
+  const auto& commands = list.commands();
+  auto first = commands.begin();
+  for (auto it = commands.begin(); it != commands.end(); ++it) {
+    if (std::holds_alternative<FillCommand>(*it)) first = it;
+  }
+  if (first == commands.end() || !std::holds_alternative<FillCommand>(*first)) {
+    dst.fill({0, 0, 0, 0}, clip);
+  }
+  for (auto it = first; it != commands.end(); ++it) {
+    const Command& command = *it;
+    const Box reach = intersect(commandBox(command, list), clip);
+    if (reach.empty()) continue;
+    const auto paint = [&](Box part) {
+      std::visit(Visit{[&](const FillCommand& f) { dst.fill(f.c, part); },
+                       [&](const RectCommand& r) { dst.fillRect(r.x, r.y, r.w, r.h, r.c, part); },
+                       [&](const CircleCommand& c) { dst.fillCircle(c.cx, c.cy, c.r, c.c, part); },
+                       [&](const TextCommand& t) { t.face->draw(dst, t.s, t.x, t.y, t.c, part); }},
+                 command);
+    };
+    // Pixels that the next command covers whole and opaquely are its own: skip them here. A
+    // rounded rectangle's two overlapping rectangles and a band over the background are
+    // painted once this way.
+    const Box hidden = std::next(it) == commands.end() ? Box{} : solidBox(*std::next(it));
+    const Box under = intersect(hidden, reach);
+    if (under.empty()) {
+      paint(reach);
+      continue;
+    }
+    for (const Box part :
+         {Box{reach.x0, reach.y0, reach.x1, under.y0}, Box{reach.x0, under.y1, reach.x1, reach.y1},
+          Box{reach.x0, under.y0, under.x0, under.y1},
+          Box{under.x1, under.y0, reach.x1, under.y1}}) {
+      if (!part.empty()) paint(part);
+    }
   }
 }
 

@@ -218,8 +218,11 @@ Status runGame(Game& game, const WindowSettings& settings) {
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
       if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) host.handle(e);
     }
-    while (SDL_PollEvent(&e) != 0)
+    // The wait has just read the window system's events; take what it queued without asking
+    // the window system again.
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       host.handle(e);
+    }
     next += period;
     if (Clock::now() - next > kMaxLateTicks * period) next = Clock::now() + period;
 

@@ -113,6 +113,48 @@ TEST_F(DrawListTest, ManyScatteredChangesAreMergedIntoFewBoxes) {
   }
 }
 
+// Every command painted in order over a transparent image, nothing skipped.
+Canvas naive(const DrawList& list) {
+  Canvas c(list.width(), list.height());
+  for (const Command& command : list.commands()) {
+    if (const auto* f = std::get_if<FillCommand>(&command)) c.fill(f->c, c.bounds());
+    if (const auto* r = std::get_if<RectCommand>(&command)) {
+      c.fillRect(r->x, r->y, r->w, r->h, r->c, c.bounds());
+    }
+    if (const auto* o = std::get_if<CircleCommand>(&command)) {
+      c.fillCircle(o->cx, o->cy, o->r, o->c, c.bounds());
+    }
+    if (const auto* t = std::get_if<TextCommand>(&command)) {
+      t->face->draw(c, t->s, t->x, t->y, t->c, c.bounds());
+    }
+  }
+  return c;
+}
+
+TEST_F(DrawListTest, PaintingInOrderWithoutShortcutsGivesTheSamePicture) {
+  DrawList d(300, 200);
+  d.rect(5, 5, 50, 50, {255, 0, 0, 128});  // before any fill: overwritten
+  d.fill(bg);
+  d.rect(0, 0, 300, 48.5f, {11, 14, 20, 255});  // a band over the fill
+  d.rect(0, 46.25f, 300, 4, accent);            // a strip over the band's last rows
+  // A rounded rectangle at fractional places: two overlapping rectangles, four corners.
+  d.rect(30.4f, 60.3f, 200.2f, 80.6f, panel);
+  d.rect(20.4f, 70.3f, 220.2f, 60.6f, panel);
+  for (const auto& [cx, cy] : {std::pair{30.4f, 70.3f}, std::pair{230.6f, 70.3f},
+                               std::pair{30.4f, 130.9f}, std::pair{230.6f, 130.9f}}) {
+    d.circle(cx, cy, 10, panel);
+  }
+  d.text(regular, "Under a box", 40, 80, ink);
+  d.rect(60.5f, 85.5f, 40, 10, accent);            // opaque, over part of the text
+  d.rect(100, 100, 80, 30, {255, 255, 255, 100});  // translucent: hides nothing
+  d.rect(110, 105, 20, 10, accent);
+  d.text(bold, "Top", 150, 150, ink);
+  d.rect(150, 150, -20, -20, accent);  // negative sizes
+  Canvas fast(300, 200);
+  rasterise(d, fast, fast.bounds());
+  expectSamePixels(fast, naive(d));
+}
+
 TEST_F(DrawListTest, RasterisingStartsFromTransparent) {
   Canvas c(4, 4);
   c.fill({255, 255, 255, 255}, c.bounds());

@@ -14,8 +14,8 @@ packages=(
   fonts-croscore
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  # the window benchmark sets the virtual display's scale with xrdb
-  x11-xserver-utils
+  # the window benchmark sets the virtual display's scale (xrdb) and reads the window's size
+  x11-xserver-utils x11-utils
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
 )

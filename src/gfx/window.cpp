@@ -100,9 +100,15 @@ class WindowHost final : public Host {
       pixelsPerUnit_ = 1;
       const double dpi = displayDpi(window_);
       scale_ = dpi > 0 ? dpi / 96 : 1;
-      const int wantW = static_cast<int>(settings_.width * scale_);
-      const int wantH = static_cast<int>(settings_.height * scale_);
-      if (wantW != w || wantH != h) SDL_SetWindowSize(window_, wantW, wantH);
+      // Asked for once per scale: a window manager that insists on another size wins.
+      const Size want{static_cast<int>(settings_.width * scale_),
+                      static_cast<int>(settings_.height * scale_)};
+      if (want != askedSize_) {
+        askedSize_ = want;
+        if (want.width != w || want.height != h) {
+          SDL_SetWindowSize(window_, want.width, want.height);
+        }
+      }
     }
     if (SDL_GetMouseFocus() == window_) {
       int x = 0, y = 0;
@@ -171,6 +177,7 @@ class WindowHost final : public Host {
   std::unique_ptr<SDL_Cursor, CursorDeleter> arrow_, hand_;
   double scale_ = 1;
   double pixelsPerUnit_ = 1;  // device pixels per window unit where the system scales
+  Size askedSize_;            // the window size last asked for, in device pixels
   bool closeRequested_ = false;
   bool leftPressed_ = false;
   bool showAll_ = true;

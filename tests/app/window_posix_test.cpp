@@ -198,7 +198,8 @@ class InstallerWindow : public ::testing::Test {
     return std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(display.name().c_str()));
   }
 
-  // Waits, on the X connection and the child's pid descriptor, for the window to be mapped.
+  // Waits, on the X connection and the child's pid descriptor, for the window to be mapped
+  // with its title.
   std::optional<Window> waitForWindow(Display* d, Child& program, Clock::time_point until) {
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XSync(d, False);
@@ -206,8 +207,13 @@ class InstallerWindow : public ::testing::Test {
       while (XPending(d) > 0) {
         XEvent e;
         XNextEvent(d, &e);
+        // A new window's title may come after it appears: hear of its property changes too.
+        if (e.type == CreateNotify) XSelectInput(d, e.xcreatewindow.window, PropertyChangeMask);
       }
       if (auto w = findWindow(d, title)) return w;
+      // The look-ups above may have read events into Xlib's queue: the socket would not show
+      // them.
+      if (XEventsQueued(d, QueuedAlready) > 0) continue;
       pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {program.pidFd(), POLLIN, 0}};
       if (::poll(fds, 2, msLeft(until)) <= 0 || (fds[1].revents & POLLIN)) return std::nullopt;
     }

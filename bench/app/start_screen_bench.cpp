@@ -42,7 +42,7 @@ std::unique_ptr<app::App> startApp() {
   }
   const auto game = std::filesystem::temp_directory_path() / "recomp-bench-game";
   std::filesystem::create_directories(game);
-  std::ofstream(game / "ASHEN.EXE");
+  std::ofstream exe(game / "ASHEN.EXE");  // the game: one of its executables
   a->st.Game = game.string();
   a->st.Root = "/home/someone/recomp";
   a->found = "Found in your Steam library";

@@ -44,13 +44,22 @@ std::uint32_t over(std::uint32_t dst, Colour c, unsigned alpha) {
   return out | std::uint32_t{ao} << 24;
 }
 
+// The colour's alpha times the coverage, rounded; both are never negative, so adding a half
+// and truncating rounds (and stays clear of a library call per pixel).
 unsigned alphaOf(Colour c, float coverage) {
-  return static_cast<unsigned>(c.a * std::clamp(coverage, 0.0f, 1.0f) + 0.5f);
+  const float alpha = static_cast<float>(c.a) * std::clamp(coverage, 0.0f, 1.0f);
+  return static_cast<unsigned>(alpha + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
+}
+
+// The centre of pixel i along an axis.
+float centre(int i) {
+  return static_cast<float>(i) + 0.5f;
 }
 
 // How much of the pixel span [i, i + 1) lies in [lo, hi).
 float spanCover(int i, float lo, float hi) {
-  return std::clamp(std::min(hi, i + 1.0f) - std::max(lo, static_cast<float>(i)), 0.0f, 1.0f);
+  const auto at = static_cast<float>(i);
+  return std::clamp(std::min(hi, at + 1.0f) - std::max(lo, at), 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -123,9 +132,9 @@ void Canvas::fillCircle(float cx, float cy, float r, Colour c, Box clip) {
   const std::uint32_t solid = pack({c.r, c.g, c.b, 255});
   for (int py = b.y0; py < b.y1; ++py) {
     std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-    const float dy = py + 0.5f - cy;
+    const float dy = centre(py) - cy;
     for (int px = b.x0; px < b.x1; ++px) {
-      const float dx = px + 0.5f - cx;
+      const float dx = centre(px) - cx;
       const float d2 = dx * dx + dy * dy;
       if (d2 >= outer2) continue;
       if (d2 <= inner2 && c.a == 255) {

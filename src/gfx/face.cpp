@@ -54,6 +54,11 @@ void forEachLine(std::string_view s, F&& f) {
   }
 }
 
+// A length in 1/64 pixel as pixels.
+float pixels(std::int32_t v) {
+  return static_cast<float>(v) / 64.0f;
+}
+
 }  // namespace
 
 struct Face::Impl {
@@ -112,8 +117,8 @@ struct Face::Impl {
       line.glyphs.push_back(g);
       hb_glyph_extents_t e{};
       if (hb_font_get_glyph_extents(font, g.id, &e) && e.width != 0 && e.height != 0) {
-        const float x0 = (g.x + e.x_bearing) / 64.0f, x1 = x0 + e.width / 64.0f;
-        const float y0 = -(g.y + e.y_bearing) / 64.0f, y1 = y0 - e.height / 64.0f;
+        const float x0 = pixels(g.x + e.x_bearing), x1 = x0 + pixels(e.width);
+        const float y0 = -pixels(g.y + e.y_bearing), y1 = y0 - pixels(e.height);
         line.inkX0 = any ? std::min(line.inkX0, std::min(x0, x1)) : std::min(x0, x1);
         line.inkX1 = any ? std::max(line.inkX1, std::max(x0, x1)) : std::max(x0, x1);
         line.inkY0 = any ? std::min(line.inkY0, std::min(y0, y1)) : std::min(y0, y1);
@@ -197,13 +202,13 @@ void Face::draw(Canvas& dst, std::string_view s, float x, float y, Colour c, Box
     if (text.empty()) return;
     const Line& line = impl_->shape(text);
     for (const Line::Glyph& g : line.glyphs) {
-      const float penX = x + g.x / 64.0f;
+      const float penX = x + pixels(g.x);
       int whole = static_cast<int>(std::floor(penX));
-      int step = static_cast<int>(std::lround((penX - whole) * kSubpixelSteps));
+      int step = static_cast<int>(std::lround((penX - static_cast<float>(whole)) * kSubpixelSteps));
       if (step == kSubpixelSteps) ++whole, step = 0;
       const Bitmap& bm = impl_->glyph(g.id, step);
       if (bm.coverage.empty()) continue;
-      const int top = static_cast<int>(baseline) - static_cast<int>(std::lround(g.y / 64.0f));
+      const int top = static_cast<int>(baseline) - static_cast<int>(std::lround(pixels(g.y)));
       dst.blitMask(bm.coverage.data(), bm.width, bm.rows, bm.width, whole + bm.left, top - bm.top,
                    c, clip);
     }

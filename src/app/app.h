@@ -145,7 +145,7 @@ struct App final : gfx::Game {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
   // Only tests end an App: a running build is cancelled and its task waited for.
-  ~App();
+  ~App() override;
 
   // What one build task works on, fixed when the build starts.
   struct BuildJob {

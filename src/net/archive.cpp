@@ -5,7 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "net/http.h"
@@ -48,7 +55,9 @@ EntryKind kindOf(zip_t* za, zip_uint64_t index, std::string_view name) {
   return kind;
 }
 
-std::string zipError(zip_error_t* e) { return zip_error_strerror(e); }
+std::string zipError(zip_error_t* e) {
+  return zip_error_strerror(e);
+}
 
 struct ArchiveCloser {
   void operator()(zip_t* za) const { zip_discard(za); }
@@ -80,8 +89,7 @@ bool sameCommit(std::string_view a, std::string_view b) {
 
 // Copies one entry's data into the file `path` and gives it `mode`.
 Status extract(zip_t* za, zip_uint64_t index, const std::string& path, unsigned mode) {
-  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in{zip_fopen_index(za, index, 0),
-                                                       &zip_fclose};
+  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in{zip_fopen_index(za, index, 0), &zip_fclose};
   if (!in) return fail(fmt::format("zip: {}", zipError(zip_get_error(za))));
   auto out = sys::File::create(path, mode);
   if (!out) return std::unexpected(out.error());
@@ -100,9 +108,65 @@ struct Planned {
   zip_uint64_t index;
   std::string path;
   EntryKind kind;
+  std::size_t worker;
 };
 
-Status unpack(zip_t* za, std::string_view destination) {
+// Entries are independent, so two workers write them, each through a handle of its own on the
+// archive (a zip_t is not shared between threads). The files of one folder go to one worker, so
+// the two do not contend for a folder, and a name that appears twice is written by one worker
+// in archive order: it ends as its later entry says.
+constexpr std::size_t workerCount = 2;
+// Below this many entries a second handle and thread cost more than they save.
+constexpr std::size_t entriesForTwoWorkers = 64;
+
+// The failure of the earliest entry in archive order. A worker stops before an entry that comes
+// after a recorded failure, so every entry before the first failure is written, as when one
+// worker writes them all, and the error is the one that worker would report.
+class FirstFailure {
+ public:
+  bool before(std::size_t position) const { return position_.load() < position; }
+
+  void record(std::size_t position, Error error) {
+    std::lock_guard lock{mu_};
+    if (position < position_.load()) {
+      error_ = std::move(error);
+      position_ = position;
+    }
+  }
+
+  Status status() {
+    std::lock_guard lock{mu_};
+    if (error_) return std::unexpected(*error_);
+    return {};
+  }
+
+ private:
+  std::atomic<std::size_t> position_{std::numeric_limits<std::size_t>::max()};
+  std::mutex mu_;
+  std::optional<Error> error_;
+};
+
+Status write(zip_t* za, const Planned& entry) {
+  if (entry.kind.folder) return sys::makeDirs(entry.path, 0755);
+  if (entry.kind.link) return {};
+  const auto cut = entry.path.find_last_of(sys::pathSeparator());
+  if (auto s = sys::makeDirs(entry.path.substr(0, cut), 0755); !s) return s;
+  return extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644);
+}
+
+void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
+                FirstFailure& failure) {
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (plan[i].worker != worker) continue;
+    if (failure.before(i)) return;
+    if (auto s = write(za, plan[i]); !s) {
+      failure.record(i, s.error());
+      return;
+    }
+  }
+}
+
+Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination) {
   const std::string dest = sys::cleanPath(destination);
   const std::string prefix = dest + sys::pathSeparator();
   const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -120,22 +184,31 @@ Status unpack(zip_t* za, std::string_view destination) {
     std::ranges::replace(rest, '/', sys::pathSeparator());
     std::string path = sys::joinPath({dest, rest});
     if (!path.starts_with(prefix)) return fail(fmt::format("{}: a path outside the folder", name));
-    plan.push_back({index, std::move(path), kindOf(za, index, name)});
+    const std::string_view folder = std::string_view{path}.substr(
+        0, std::max(path.find_last_of(sys::pathSeparator()), prefix.size()));
+    const std::size_t worker = std::hash<std::string_view>{}(folder) % workerCount;
+    plan.push_back({index, std::move(path), kindOf(za, index, name), worker});
   }
 
-  for (const auto& entry : plan) {
-    if (entry.kind.folder) {
-      if (auto s = sys::makeDirs(entry.path, 0755); !s) return s;
-      continue;
+  const auto oneByOne = [&]() -> Status {
+    for (const auto& entry : plan) {
+      if (auto s = write(za, entry); !s) return s;
     }
-    if (entry.kind.link) continue;
-    const auto cut = entry.path.find_last_of(sys::pathSeparator());
-    if (auto s = sys::makeDirs(entry.path.substr(0, cut), 0755); !s) return s;
-    if (auto s = extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644); !s) {
-      return s;
-    }
+    return {};
+  };
+  if (plan.size() < entriesForTwoWorkers) return oneByOne();
+  auto second = openArchive(zipPath);
+  if (!second) return oneByOne();
+  FirstFailure failure;
+  std::thread helper;
+  try {
+    helper = std::thread([&] { writeShare(second->get(), plan, 1, failure); });
+  } catch (const std::system_error&) {
+    return oneByOne();  // no thread to be had; nothing is written yet
   }
-  return {};
+  writeShare(za, plan, 0, failure);
+  helper.join();
+  return failure.status();
 }
 
 }  // namespace
@@ -153,7 +226,7 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
       return fail(fmt::format("{}: the archive is not of commit {}", what, commit));
     }
   }
-  return unpack(archive->get(), dest);
+  return unpack(archive->get(), zipPath, dest);
 }
 
 Status fetch(const FetchRequest& r) {
@@ -189,7 +262,8 @@ Status fetch(const FetchRequest& r) {
   options.cancel = r.cancel;
   auto response = get(url, options, [&](std::string_view bytes) -> Status {
     if (auto s = openTemp(); !s) return s;
-    if (auto w = temp->write(bytes); !w) return std::unexpected(wrap("downloading " + r.repo, w.error()));
+    if (auto w = temp->write(bytes); !w)
+      return std::unexpected(wrap("downloading " + r.repo, w.error()));
     return {};
   });
   if (!response) {

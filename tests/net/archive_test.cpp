@@ -172,6 +172,32 @@ TEST_F(Unzip, BadNameAfterManyGoodOnesStillWritesNothing) {
   EXPECT_THAT(written(), ElementsAre("dest/", "dest/kept.txt"));
 }
 
+// Enough entries for the unpacking to be shared out; ten of them cannot be written, since a
+// file stands where their folder would go. The earliest in archive order is reported, and
+// everything before it is on disk, however the work was shared.
+TEST_F(Unzip, FirstEntryThatCannotBeWrittenIsReported) {
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < 300; ++i) {
+    if (i >= 150 && i < 160) {
+      const std::string blocker = "blocker" + std::to_string(i);
+      tmp.write("dest/" + blocker, "a file, not a folder");
+      entries.push_back({"top/" + blocker + "/x.txt", "x"});
+    }
+    entries.push_back({"top/d" + std::to_string(i % 7) + "/f" + std::to_string(i), "data"});
+  }
+  ASSERT_TRUE(writeZip(zipPath, entries));
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const auto s = unzip(zipPath, dest);
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error().message(), StartsWith("mkdir " + dest + "/blocker150:"));
+    for (int i = 0; i < 150; ++i) {
+      const std::string file = dest + "/d" + std::to_string(i % 7) + "/f" + std::to_string(i);
+      ASSERT_EQ(readAll(file), "data") << file;
+    }
+  }
+}
+
 // Names that look odd but resolve inside the folder.
 TEST_F(Unzip, OddNamesThatStayInside) {
   const struct {

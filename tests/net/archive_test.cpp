@@ -14,6 +14,7 @@
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -190,7 +191,8 @@ TEST_F(Unzip, FirstEntryThatCannotBeWrittenIsReported) {
     SCOPED_TRACE(round);
     const auto s = unzip(zipPath, dest);
     ASSERT_FALSE(s);
-    EXPECT_THAT(s.error().message(), StartsWith("mkdir " + dest + "/blocker150:"));
+    EXPECT_THAT(s.error().message(),
+                StartsWith("mkdir " + sys::joinPath({dest, "blocker150"}) + ":"));
     for (int i = 0; i < 150; ++i) {
       const std::string file = dest + "/d" + std::to_string(i % 7) + "/f" + std::to_string(i);
       ASSERT_EQ(readAll(file), "data") << file;

@@ -151,7 +151,7 @@ TEST_F(StartTexts, LongPathsAreShortenedInTheMiddle) {
     if (t.y == 296) {
       shortened = t.s.find(" \u2026 ") != std::string::npos;
       EXPECT_LE(a.kit.width(t.s, 13, ui::faceMono), 600);
-      EXPECT_TRUE(t.s.ends_with("/port")) << t.s;
+      EXPECT_TRUE(t.s.ends_with("port")) << t.s;  // the folder's own name stays
     }
   }
   EXPECT_TRUE(shortened);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/json_text.h"
+#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -64,9 +67,9 @@ TEST(JsonText, EscapesWhatJsonAndHtmlNeed) {
       {"<>&", R"("\u003c\u003e\u0026")"},
       {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u2028\u2029")"},
       {"é€😀", "\"é€😀\""},
-      {"\xff", R"("\ufffd")"},                 // invalid byte
-      {"\xc3", R"("\ufffd")"},                 // cut sequence
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},       // overlong
+      {"\xff", R"("\ufffd")"},                      // invalid byte
+      {"\xc3", R"("\ufffd")"},                      // cut sequence
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // overlong
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // surrogate
   };
   for (const auto& c : cases) {
@@ -92,7 +95,9 @@ TEST(State, RepoDirUsesTheLastElementOfTheRepository) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string{c.root} + " + " + c.repo);
-    EXPECT_EQ(repoDir(c.root, c.repo), c.want);
+    std::string want = c.want;
+    std::ranges::replace(want, '/', sys::pathSeparator());  // the system's own separator
+    EXPECT_EQ(repoDir(c.root, c.repo), want);
   }
 }
 

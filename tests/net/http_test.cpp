@@ -17,6 +17,7 @@
 namespace recomp::net {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
@@ -160,7 +161,10 @@ TEST_F(HttpGet, RefusesRedirectsToOtherSchemes) {
     ASSERT_FALSE(r) << "status " << r->statusText;
     // Refused for its scheme, before any connection is tried.
     EXPECT_THAT(r.error().message(), StartsWith("Get \""));
-    EXPECT_THAT(r.error().message(), HasSubstr("not supported or disabled"));
+    // A libcurl built for HTTP only does not know the other schemes at all.
+    EXPECT_THAT(r.error().message(),
+                AnyOf(HasSubstr("not supported or disabled"), HasSubstr("Unsupported URL scheme"),
+                      HasSubstr("bad/illegal format")));
     EXPECT_THAT(body, IsEmpty());
   }
   EXPECT_THAT(requests(), SizeIs(std::size(targets)));
@@ -171,7 +175,10 @@ TEST_F(HttpGet, OnlyHttpAddressesAreAsked) {
     SCOPED_TRACE(url);
     const auto r = getAll(url);
     ASSERT_FALSE(r);
-    EXPECT_THAT(r.error().message(), HasSubstr("not supported or disabled"));
+    // A libcurl built for HTTP only does not know the other schemes at all.
+    EXPECT_THAT(r.error().message(),
+                AnyOf(HasSubstr("not supported or disabled"), HasSubstr("Unsupported URL scheme"),
+                      HasSubstr("bad/illegal format")));
     EXPECT_THAT(body, IsEmpty());
   }
 }

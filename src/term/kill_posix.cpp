@@ -16,10 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "term/fd_posix.h"
+#include "sys/fd_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
+
+using sys::Fd;
 namespace {
 
 // Enough looks for a tree that keeps forking while we stop it; each look is a few ms.

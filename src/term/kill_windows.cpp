@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "sys/command_line.h"
+#include "sys/handle_windows.h"
 #include "sys/search_path.h"
 #include "sys/utf16.h"
-#include "term/handle_windows.h"
 #include "term/job_windows.h"
 #include "term/proc.h"
 
 namespace recomp::term {
+
+using sys::Handle;
 namespace {
 
 // taskkill /T /F /PID pid, hidden, waited for; its outcome changes nothing here.

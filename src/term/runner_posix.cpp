@@ -24,11 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "sys/fd_posix.h"
 #include "sys/search_path.h"
-#include "term/fd_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
+
+using sys::Fd;
 
 struct Console {
   Fd terminal;  // our side of the pseudo terminal, non-blocking

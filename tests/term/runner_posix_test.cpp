@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "term/fd_posix.h"
+#include "sys/fd_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
+
+using sys::Fd;
 namespace {
 
 using ::testing::HasSubstr;

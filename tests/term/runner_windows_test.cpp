@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "sys/handle_windows.h"
 #include "term/clean.h"
-#include "term/handle_windows.h"
 #include "term/proc.h"
 
 namespace recomp::term {
+
+using sys::Handle;
 namespace {
 
 using ::testing::HasSubstr;

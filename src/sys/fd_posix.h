@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace recomp::term {
+namespace recomp::sys {
 
 class Fd {
  public:
@@ -31,4 +31,4 @@ class Fd {
   int fd_ = -1;
 };
 
-}  // namespace recomp::term
+}  // namespace recomp::sys

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace recomp::term {
+namespace recomp::sys {
 
 class Handle {
  public:
@@ -35,4 +35,4 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
-}  // namespace recomp::term
+}  // namespace recomp::sys

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test suite.
+# Installs what is missing, builds everything and runs every test suite: the Linux build,
+# then the Windows build under Wine (its libraries are cross-built once into a cache outside
+# the work tree, so only the first run is slow).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,3 +9,5 @@ scripts/bootstrap.sh
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux
+
+scripts/windows-test.sh

@@ -15,7 +15,9 @@ export WINEPREFIX="$PWD/build/windows/wine"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   scripts/wine-prefix.sh "$WINEPREFIX" || exit 1
   status=0
-  ctest --preset windows "$@" || status=$?
+  # Wine 8'"'"'s server has been seen to crash under load, leaving its clients waiting: such a
+  # test program is ended by the preset'"'"'s time limit and run once more.
+  ctest --preset windows --repeat until-pass:2 "$@" || status=$?
   wineserver -k 2>/dev/null || true
   exit $status
 ' windows-test "$@"

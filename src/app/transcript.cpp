@@ -7,6 +7,14 @@
 #include "sys/unicode.h"
 
 namespace recomp::app {
+namespace {
+
+// Bytes that `out` copies as they are: ASCII other than TAB, CR and LF.
+bool isPlainAscii(char c) {
+  return static_cast<unsigned char>(c) < 0x80 && c != '\t' && c != '\r' && c != '\n';
+}
+
+}  // namespace
 
 void App::out(std::string_view s, sys::File* logf, std::uint64_t gen) {
   if (logf != nullptr && logf->isOpen()) {
@@ -22,6 +30,12 @@ void App::out(std::string_view s, sys::File* logf, std::uint64_t gen) {
 void App::appendTranscript(std::string_view s) {
   std::string* open = &lines.back();
   for (std::size_t pos = 0; pos < s.size();) {
+    // Plain ASCII text goes over in one piece up to the next byte that needs a decision.
+    std::size_t run = pos;
+    while (run < s.size() && isPlainAscii(s[run])) ++run;
+    open->append(s, pos, run - pos);
+    if (run == s.size()) break;
+    pos = run;
     const char c = s[pos];
     if (static_cast<unsigned char>(c) >= 0x80) {
       sys::appendUtf8(*open, sys::nextCodePoint(s, pos));
@@ -31,7 +45,7 @@ void App::appendTranscript(std::string_view s) {
     switch (c) {
       case '\t': open->append(4, ' '); break;
       case '\r': open->clear(); break;
-      case '\n':
+      default:  // '\n'
         if (auto found = parseStepLine(*open)) {
           step = found->step;
           steps = found->steps;
@@ -41,7 +55,6 @@ void App::appendTranscript(std::string_view s) {
         if (lines.size() > maxLines) lines.pop_front();
         open = &lines.back();
         break;
-      default: open->push_back(c);
     }
   }
 }

@@ -73,7 +73,7 @@ struct App final : gfx::Game {
 
   std::vector<std::string> launchers;  // UI thread only
   std::string shots;                   // read-only after start-up
-  // The code host's addresses: the build's settings, replaced only by tests.
+  // The code host's addresses, set by main from the executable's build settings.
   std::string archiveBase;             // read-only after start-up
   std::string apiBase;                 // read-only after start-up
   std::int64_t shotN = 0;

@@ -10,6 +10,7 @@
 #include "app/embedded.h"
 #include "app/fatal.h"
 #include "app/flags.h"
+#include "app/service_addresses.h"
 #include "app/startup.h"
 #include "gfx/game.h"
 
@@ -41,12 +42,14 @@ int run(int argc, char** argv) {
   app::note("start " + std::string{program} + " " + std::string{app::version} + " (" +
             std::string{app::commit} + ")");
 
-  auto made = app::newApp(app::BuiltIn{
-      .readFile = readGameFile,
-      .faces = {embedded::fontRegular(), embedded::fontBold(), embedded::fontMono()}});
+  auto made = app::newApp(
+      app::BuiltIn{.readFile = readGameFile,
+                   .faces = {embedded::fontRegular(), embedded::fontBold(), embedded::fontMono()}});
   if (!made) app::fatal(made.error());
   app::App& a = **made;
   a.shots = flags.shots;
+  a.archiveBase = std::string{app::archiveBaseSetting};
+  a.apiBase = std::string{app::apiBaseSetting};
   if (flags.build) a.build();
   if (app::version.starts_with('v') && a.shots.empty()) a.startReleaseCheck();
 

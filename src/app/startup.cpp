@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/build_info.h"
-
 #include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
@@ -40,8 +39,6 @@ Result<std::unique_ptr<App>> newApp(const BuiltIn& builtIn) {
   auto a = std::make_unique<App>();
   a->m = std::move(*decoded);
   a->accent = parseAccent(a->m.Accent);
-  a->archiveBase = std::string{app::archiveBase};
-  a->apiBase = std::string{app::apiBase};
   for (std::string_view face : builtIn.faces) {
     auto source = gfx::FaceSource::parse(face);
     if (!source) return std::unexpected(source.error());

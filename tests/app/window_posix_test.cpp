@@ -11,13 +11,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/http_server.h"
 #include "support/temp_dir.h"
+#include "support/zip_builder.h"
 
 // Xlib comes last: its macros (Bool, Status, None) would break names in the headers above.
 #include <X11/Xatom.h>
@@ -265,6 +269,62 @@ TEST_F(InstallerWindow, ATerminationSignalEndsItLikeTheCloseButton) {
   ASSERT_TRUE(waitForWindow(d.get(), program, until));
   program.terminate();
   EXPECT_EQ(program.waitUntil(until), std::optional<int>{0});
+}
+
+// The fixture port built for real: the installer started with the build flag and a saved game
+// folder downloads from a loopback server, runs the setup, and leaves the state file, the
+// per-build log and the diagnostic log telling it.
+TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
+  test::TempDir tmp;
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+
+  const std::string archive = test::zipBytes(
+      tmp.path("port.zip"),
+      {{"port-main/setup.sh",
+        "echo '[1/1] Making the scripts'\nprintf 'exit 0\\n' > play-port.sh\n", 0100755}},
+      COMMIT);
+  test::LoopbackServer server;
+  server.routes().Get("/owner/port/archive/" COMMIT ".zip",
+                      [&archive](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(archive, "application/zip");
+                      });
+  ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+
+  const std::string game = tmp.mkdir("game");
+  tmp.write("game/game.exe");
+  tmp.write("game/DATA.PAK");
+  const std::string root = tmp.mkdir("root");
+  const std::string statePath = tmp.path("config/forgeway/port.json");
+  tmp.write("config/forgeway/port.json",
+            R"({"root": ")" + root + R"(", "game": ")" + game + R"("})");
+
+  Child installer(
+      LOOPBACK_INSTALLER_EXE, {"-build"},
+      {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.path("config"),
+       "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()});
+  ASSERT_TRUE(installer.started());
+
+  // The result reaches the state file once the ready screen is up: wait for that, boundedly.
+  const std::string built = std::string{"\"built\": \""} + COMMIT + "\"";
+  const auto until = Clock::now() + kDeadline;
+  while (test::readAll(statePath).find(built) == std::string::npos && Clock::now() < until) {
+    ASSERT_FALSE(installer.waitUntil(Clock::now())) << "the installer ended early";
+    std::this_thread::yield();
+  }
+  installer.terminate();
+  EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
+
+  EXPECT_NE(test::readAll(statePath).find(built), std::string::npos) << test::readAll(statePath);
+  std::string logPath;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/logs"))
+    logPath = e.path();
+  const std::string log = test::readAll(logPath);
+  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{COMMIT})) << log;
+  EXPECT_NE(log.find("[1/1] Making the scripts\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n== exit code 0 after "), std::string::npos) << log;
+  const std::string diag = test::readAll(tmp.path("config/forgeway/launcher.log"));
+  EXPECT_NE(diag.find("setup exit 0:  (its output: " + logPath + ")\n"), std::string::npos) << diag;
 }
 
 }  // namespace

@@ -23,7 +23,18 @@ class LoopbackServer {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // Bound already, so connections queue even before the loop runs; this only waits for it.
-    while (!server_.is_running()) std::this_thread::yield();
+    while (!server_.is_running())
+      std::this_thread::yield();
+  }
+
+  // Binds 127.0.0.1 on `port`; false when the port is taken.
+  bool start(int port) {
+    if (!server_.bind_to_port("127.0.0.1", port)) return false;
+    port_ = port;
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running())
+      std::this_thread::yield();
+    return true;
   }
 
   void stop() {

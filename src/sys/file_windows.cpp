@@ -5,19 +5,16 @@
 
 #include "sys/file.h"
 #include "sys/paths.h"
+#include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {
 
 std::unexpected<Error> systemError(std::string_view op, std::string_view path, DWORD err) {
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = text ? narrow(text) : "error " + std::to_string(err);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+  std::string message = systemText(err);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
     message.pop_back();
   return fail(std::string{op} + " " + std::string{path} + ": " + message);
 }
@@ -42,9 +39,13 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { (void)close(); }
+File::~File() {
+  (void)close();
+}
 
-bool File::isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+bool File::isOpen() const {
+  return handle_ != INVALID_HANDLE_VALUE;
+}
 
 Result<File> File::create(std::string_view path, unsigned mode) {
   File f;
@@ -103,6 +104,8 @@ Status setMode(std::string_view path, unsigned mode) {
   return {};
 }
 
-bool removeFile(std::string_view path) { return DeleteFileW(widen(path).c_str()) != 0; }
+bool removeFile(std::string_view path) {
+  return DeleteFileW(widen(path).c_str()) != 0;
+}
 
 }  // namespace recomp::sys

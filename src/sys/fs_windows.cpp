@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "sys/fs.h"
+#include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
@@ -17,20 +18,6 @@ namespace {
 std::optional<std::wstring> wPath(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return std::nullopt;
   return widen(path);
-}
-
-// The system's text of an error code, without its trailing line break.
-std::string systemText(DWORD code) {
-  wchar_t* raw = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-  const std::unique_ptr<wchar_t, decltype(&LocalFree)> text{raw, &LocalFree};
-  if (n == 0 || !text) return fmt::format("error {}", code);
-  std::wstring_view view{text.get(), n};
-  while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L' '))
-    view.remove_suffix(1);
-  return narrow(view);
 }
 
 std::unexpected<Error> failed(std::string_view op, std::string_view path, DWORD code) {

@@ -16,24 +16,11 @@
 #include "sys/handle_windows.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
+#include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {
-
-std::string systemText(DWORD code) {
-  wchar_t* raw = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-  const std::unique_ptr<wchar_t, decltype(&LocalFree)> text{raw, &LocalFree};
-  if (n == 0 || !text) return fmt::format("error {:#x}", code);
-  std::wstring_view view{text.get(), n};
-  while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L' ')) {
-    view.remove_suffix(1);
-  }
-  return narrow(view);
-}
 
 std::unexpected<Error> lastError(std::string_view what) {
   return fail(fmt::format("{}: {}", what, systemText(GetLastError())));

@@ -26,11 +26,14 @@
 
 #include "sys/fd_posix.h"
 #include "sys/search_path.h"
+#include "sys/spawn_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
 
 using sys::Fd;
+using sys::SpawnActions;
+using sys::SpawnAttributes;
 
 struct Console {
   Fd terminal;  // our side of the pseudo terminal, non-blocking
@@ -91,31 +94,6 @@ Result<Terminal> openTerminal() {
   }
   return Terminal{std::move(leader), name};
 }
-
-// posix_spawn's settings, released on every path.
-class SpawnActions {
- public:
-  SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
-
-class SpawnAttributes {
- public:
-  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
-  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
 
 // The command as the leader of a new session with the terminal as its controlling terminal
 // (the first terminal a session leader opens becomes it) and standard streams, in `dir`, with

@@ -20,6 +20,7 @@
 #include "sys/command_line.h"
 #include "sys/handle_windows.h"
 #include "sys/search_path.h"
+#include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 #include "term/job_windows.h"
 #include "term/proc.h"
@@ -27,6 +28,7 @@
 namespace recomp::term {
 
 using sys::Handle;
+using sys::systemText;
 
 struct Console {
   Handle conin;   // the input pipe's write end
@@ -44,20 +46,6 @@ using PseudoConsoleHandle = void*;
 using CreatePseudoConsoleFn = HRESULT(WINAPI*)(COORD, HANDLE, HANDLE, DWORD, PseudoConsoleHandle*);
 using ClosePseudoConsoleFn = void(WINAPI*)(PseudoConsoleHandle);
 constexpr DWORD_PTR kPseudoConsoleAttribute = 0x20016;  // PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE
-
-std::string systemText(DWORD code) {
-  wchar_t* raw = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-  const std::unique_ptr<wchar_t, decltype(&LocalFree)> text{raw, &LocalFree};
-  if (n == 0 || !text) return fmt::format("error {:#x}", code);
-  std::wstring_view view{text.get(), n};
-  while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L' ')) {
-    view.remove_suffix(1);
-  }
-  return sys::narrow(view);
-}
 
 std::unexpected<Error> systemError(DWORD code) {
   return fail(systemText(code));

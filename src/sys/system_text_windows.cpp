@@ -1,0 +1,26 @@
+#include "sys/system_text_windows.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <string_view>
+
+#include "sys/utf16.h"
+
+namespace recomp::sys {
+
+std::string systemText(DWORD code) {
+  wchar_t* raw = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+  const std::unique_ptr<wchar_t, decltype(&LocalFree)> text{raw, &LocalFree};
+  if (n == 0 || !text) return fmt::format("error {:#x}", code);
+  std::wstring_view view{text.get(), n};
+  while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L' ')) {
+    view.remove_suffix(1);
+  }
+  return narrow(view);
+}
+
+}  // namespace recomp::sys

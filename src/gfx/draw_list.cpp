@@ -20,6 +20,8 @@ template <class... F>
 struct Visit : F... {
   using F::operator()...;
 };
+template <class... F>
+Visit(F...) -> Visit<F...>;  // clang before 17 deduces no aggregate's arguments
 
 // Joins boxes that overlap or touch until none do, then, while there are too many, the pair
 // whose union wastes the least area.

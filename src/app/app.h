@@ -1,15 +1,15 @@
 // The one application record, shared by the UI thread and the background tasks.
 #pragma once
 
-#include <chrono>
-#include <deque>
-#include <cstdint>
-#include <functional>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
-#include <thread>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/manifest.h"
@@ -33,6 +33,18 @@ inline constexpr std::int64_t codeCancelled = -2;
 // "45s", "1m0s", "1h2m3s": whole seconds, leading zero units left out.
 std::string formatDuration(std::chrono::nanoseconds elapsed);
 
+// The progress bar's share of its track: 0.02 before the first step and during step 1, then
+// (step - 1) / steps, with no upper limit.
+double progressFraction(std::int64_t step, std::int64_t steps);
+
+// A launch script's button label: "Play " and its file name without the extension and
+// without one trailing "(recomp)", trimmed.
+std::string playLabel(std::string_view path);
+
+// The newest `count` lines of the transcript that hold more than white space, oldest first,
+// with trailing spaces removed.
+std::vector<std::string> outputTail(const std::deque<std::string>& lines, std::size_t count);
+
 // The running system's name as the manifest's setup and note maps key it ("windows", "linux").
 std::string_view osName();
 
@@ -41,18 +53,18 @@ std::string_view osName();
 // over through `later`).
 // The window's loop drives it through the frame operations Layout, Update and Draw.
 struct App final : gfx::Game {
-  manifest m;                 // read-only after start-up
-  state st;                   // UI thread only
-  std::string stPath;         // read-only after start-up
-  colour accent = defaultAccent;  // read-only after start-up
-  screen scr = screenStart;   // written on the UI thread (holding mu in build/cancel)
-  std::string found;          // how the game folder was found
-  std::string msg;            // the notice line under the screen
-  bool details = false;       // the progress screen shows the last lines
+  manifest m;                         // read-only after start-up
+  state st;                           // UI thread only
+  std::string stPath;                 // read-only after start-up
+  colour accent = defaultAccent;      // read-only after start-up
+  screen scr = screenStart;           // written on the UI thread (holding mu in build/cancel)
+  std::string found;                  // how the game folder was found
+  std::string msg;                    // the notice line under the screen
+  bool details = false;               // the progress screen shows the last lines
   std::vector<gfx::FaceSource> srcs;  // regular, bold, monospaced; read-only after start-up
   // The drawing kit with the UI thread's frame state: k, faces, hits, nextHits, hover.
   ui::Kit kit{srcs, accent};
-  std::int64_t frame = 0;     // Update calls so far
+  std::int64_t frame = 0;  // Update calls so far
 
   std::mutex mu;
   static constexpr std::size_t maxLines = 5000;
@@ -63,7 +75,7 @@ struct App final : gfx::Game {
   std::chrono::system_clock::time_point start{};
   std::int64_t pid = 0;  // running setup command; 0 when none
   std::string reason;
-  std::string logPath;   // the current build's log; UI thread only, read by Draw under mu
+  std::string logPath;  // the current build's log; UI thread only, read by Draw under mu
   std::string newTag;
   std::string newURL;
   std::vector<std::function<void()>> later;
@@ -74,9 +86,10 @@ struct App final : gfx::Game {
   std::vector<std::string> launchers;  // UI thread only
   std::string shots;                   // read-only after start-up
   // The code host's addresses, set by main from the executable's build settings.
-  std::string archiveBase;             // read-only after start-up
-  std::string apiBase;                 // read-only after start-up
+  std::string archiveBase;  // read-only after start-up
+  std::string apiBase;      // read-only after start-up
   std::int64_t shotN = 0;
+  std::int64_t shotSaved = 0;  // the frame count whose drawing screenshot mode saved last
   bool quitting = false;
 
   // The build folder: st.Root joined with the last element of the manifest's repository,

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/build_info.h"
 #include "app/diag_log.h"
+#include "core/text.h"
 #include "net/archive.h"
 #include "sys/clock.h"
 #include "sys/fs.h"
@@ -35,13 +36,6 @@ std::string logFileName(std::string_view repo, std::time_t when) {
   const sys::LocalTime t = sys::localTime(when);
   return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}.log", sys::lastSlashElement(repo),
                      t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-std::string_view trimSpace(std::string_view s) {
-  constexpr std::string_view space = " \t\n\v\f\r";
-  const auto first = s.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(space) - first + 1);
 }
 
 std::string upperFirst(std::string s) {
@@ -71,7 +65,9 @@ std::string formatDuration(std::chrono::nanoseconds elapsed) {
   return fmt::format("{}s", s);
 }
 
-std::string_view osName() { return windows ? "windows" : "linux"; }
+std::string_view osName() {
+  return windows ? "windows" : "linux";
+}
 
 void App::build() {
   if (!m.isGame(st.Game)) return;
@@ -103,9 +99,9 @@ void App::build() {
   logPath = sys::joinPath({logs, logFileName(m.Repo, std::chrono::system_clock::to_time_t(now))});
   if (auto f = sys::File::create(logPath, 0666)) {
     job->log = std::move(*f);
-    (void)job->log.write(fmt::format(
-        "recomp installer: {} at {}, {}/{}\ngame: {}\nbuilding in: {}\n", m.Repo, commit,
-        osName(), archName, job->game, job->buildDir));
+    (void)job->log.write(
+        fmt::format("recomp installer: {} at {}, {}/{}\ngame: {}\nbuilding in: {}\n", m.Repo,
+                    commit, osName(), archName, job->game, job->buildDir));
   }
 
   // A new build waits for the task of an earlier one (which was cancelled or has ended)
@@ -128,7 +124,8 @@ std::int64_t App::runBuild(BuildJob& job) {
   };
 
   std::vector<SourceItem> sources{{m.Repo, std::string{commit}, job.buildDir}};
-  for (const auto& s : m.Sources) sources.push_back({s.Repo, s.Ref, sys::joinPath({job.root, s.Dir})});
+  for (const auto& s : m.Sources)
+    sources.push_back({s.Repo, s.Ref, sys::joinPath({job.root, s.Dir})});
 
   for (const auto& source : sources) {
     if (job.cancelled) return -1;
@@ -143,7 +140,7 @@ std::int64_t App::runBuild(BuildJob& job) {
       say(fetched.error().message() + "\n");
       if (!job.cancelled) {
         giveReason("Could not download " + source.repo +
-                                 ". Check the internet connection and try again.");
+                   ". Check the internet connection and try again.");
       }
       return -1;
     }
@@ -155,19 +152,21 @@ std::int64_t App::runBuild(BuildJob& job) {
   } else if (auto d = m.Setup.find("default"); d != m.Setup.end()) {
     command = d->second;
   }
-  for (auto& element : command) replaceAll(element, "{game}", job.game);
+  for (auto& element : command)
+    replaceAll(element, "{game}", job.game);
   if (command.empty()) {
     giveReason(fmt::format("This installer has no setup command for {}.", osName()));
     return -1;
   }
 
   std::string echo = "\n>";
-  for (const auto& element : command) echo += " " + element;
+  for (const auto& element : command)
+    echo += " " + element;
   say(echo + "\n");
 
   if (job.cancelled) return -1;
-  auto proc = term::Start(job.buildDir, command.front(),
-                          std::span<const std::string>{command}.subspan(1));
+  auto proc =
+      term::Start(job.buildDir, command.front(), std::span<const std::string>{command}.subspan(1));
   if (!proc) {
     say(proc.error().message() + "\n");
     giveReason("Could not start the setup: " + proc.error().message());

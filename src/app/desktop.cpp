@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::string_view separators = windows ? "/\\" : "/";
 
-// The last element of `path`.
-std::string_view fileName(std::string_view path) {
-  const auto slash = path.find_last_of(separators);
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The folder that holds `path`: "." for a bare name.
 std::string folderOf(std::string_view path) {
   const auto slash = path.find_last_of(separators);
@@ -32,8 +26,8 @@ std::string folderOf(std::string_view path) {
 
 // The last element of `path` without its extension (from its last ".").
 std::string_view stem(std::string_view path) {
-  const std::string_view name = fileName(path);
-  return name.substr(0, name.rfind('.'));
+  const std::string_view name = sys::fileName(path);
+  return name.substr(0, name.size() - sys::fileExtension(name).size());
 }
 
 // A desktop entry string value: backslash and the control characters as escapes, and a
@@ -173,7 +167,7 @@ void App::play(const std::string& p) {
   if constexpr (windows) {
     // start's first quoted argument is the window title. The file name is always quoted, so
     // that characters cmd gives a meaning to (& | < > ^) stay part of the name.
-    const std::string name{fileName(p)};
+    const std::string name{sys::fileName(p)};
     program = "cmd";
     args = {"/c", "start", "", name};
     options.windowsCommandLine = "cmd /c start \"\" \"" + name + "\"";

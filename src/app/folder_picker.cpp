@@ -7,15 +7,12 @@
 #include "app/app.h"
 #include "app/build_info.h"
 #include "app/desktop.h"
+#include "core/text.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
 
 namespace recomp::app {
 namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 bool isSeparator(char c) {
   return c == '/' || c == '\\';
@@ -73,10 +70,7 @@ std::optional<std::string> askFolder(const std::string& title) {
 }  // namespace
 
 std::string folderAnswer(std::string_view output) {
-  while (!output.empty() && isSpace(output.front()))
-    output.remove_prefix(1);
-  while (!output.empty() && isSpace(output.back()))
-    output.remove_suffix(1);
+  output = trimSpace(output);
   if (output.size() >= 2) {
     while (!output.empty() && isSeparator(output.back()) && !isDriveRoot(output)) {
       output.remove_suffix(1);

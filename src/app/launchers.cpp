@@ -11,21 +11,10 @@
 namespace recomp::app {
 namespace {
 
-// The part of the last element from its last "." on; "" when it has none.
-std::string_view extension(std::string_view path) {
-  const auto lastElement = path.find_last_of(windows ? "/\\" : "/");
-  const auto dot = path.rfind('.');
-  if (dot == std::string_view::npos ||
-      (lastElement != std::string_view::npos && dot < lastElement)) {
-    return {};
-  }
-  return path.substr(dot);
-}
-
 bool isLaunchScript(std::string_view path) {
   constexpr std::array<std::string_view, 3> windowsSet{".cmd", ".lnk", ".bat"};
   constexpr std::array<std::string_view, 2> otherSet{".sh", ".command"};
-  const std::string ext = sys::toLower(extension(path));
+  const std::string ext = sys::toLower(sys::fileExtension(path));
   if constexpr (windows) {
     return std::ranges::find(windowsSet, ext) != windowsSet.end();
   } else {

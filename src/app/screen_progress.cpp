@@ -1,8 +1,65 @@
-// The build progress screen. Until it is drawn here, Draw shows the chrome alone.
+// The build progress screen: the current step, a bar with a moving highlight, the time spent
+// and, on request, the newest console lines. Drawn by Draw with `mu` held.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 #include "app/app.h"
+#include "ui/palette.h"
 
 namespace recomp::app {
+namespace {
 
-void App::drawWork(gfx::DrawList& /*target*/) {}
+constexpr gfx::Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
+constexpr double trackWidth = 828;
+constexpr std::size_t consoleLines = 14;
+
+std::uint8_t brighter(std::uint8_t c) {
+  return static_cast<std::uint8_t>(std::min(c + 50, 255));
+}
+
+}  // namespace
+
+double progressFraction(std::int64_t step, std::int64_t steps) {
+  if (steps <= 0) return 0.02;
+  return std::max(0.02, static_cast<double>(step - 1) / static_cast<double>(steps));
+}
+
+void App::drawWork(gfx::DrawList& target) {
+  using namespace ui;
+  kit.text(target, "Building your recomp", 36, 120, 24, faceBold, ink);
+  const std::string label =
+      steps > 0 ? fmt::format("Step {} of {}:  {}", step, steps, stepText) : stepText;
+  kit.text(target, kit.fit(label, 16, faceRegular, 828), 36, 162, 16, faceRegular, ink);
+
+  // The highlight sweeps the bar every 90 ticks and may run past its end, over the track.
+  const double bar = progressFraction(step, steps) * trackWidth;
+  kit.round(target, 36, 196, trackWidth, 14, 7, panel);
+  kit.round(target, 36, 196, bar, 14, 7, accent);
+  const gfx::Colour light{brighter(accent.r), brighter(accent.g), brighter(accent.b), 255};
+  const double sweep = static_cast<double>(frame % 90) / 90.0;
+  kit.round(target, 36 + sweep * bar, 196, std::min(60.0, bar), 14, 7, light);
+
+  kit.text(target,
+           formatDuration(std::chrono::system_clock::now() - start) +
+               " so far. The first build is long; you can leave it running.",
+           36, 222, 14, faceRegular, dim);
+
+  if (details) {
+    kit.round(target, 36, 256, 828, 250, 8, consoleBack);
+    // Only the newest lines are fitted, however long the transcript is.
+    const std::size_t first = lines.size() > consoleLines ? lines.size() - consoleLines : 0;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+      const double y = 268 + 16.5 * static_cast<double>(i - first);
+      kit.text(target, kit.fit(lines[i], 12, faceMono, 796), 52, y, 12, faceMono, dim);
+    }
+  }
+
+  kit.button(target, 36, 518, 160, 40, details ? "Hide details" : "Show details", false, true,
+             [this] { details = !details; });
+  kit.button(target, 704, 518, 160, 40, "Cancel", false, true, [this] { cancel(); });
+}
 
 }  // namespace recomp::app

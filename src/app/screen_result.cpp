@@ -1,10 +1,87 @@
-// The result screens: ready to play, and the build stopped. Until they are drawn here, Draw
-// shows the chrome alone.
+// The result screens: ready to play, with one Play button per launch script, and the build
+// stopped, with the reason and the tail of the output. Drawn by Draw with `mu` held.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/app.h"
+#include "app/build_info.h"
+#include "core/text.h"
+#include "sys/paths.h"
+#include "ui/palette.h"
 
 namespace recomp::app {
+namespace {
 
-void App::drawDone(gfx::DrawList& /*target*/) {}
-void App::drawFail(gfx::DrawList& /*target*/) {}
+constexpr gfx::Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
+constexpr std::size_t tailLines = 12;
+
+}  // namespace
+
+std::string playLabel(std::string_view path) {
+  std::string_view name = sys::fileName(path);
+  name.remove_suffix(sys::fileExtension(name).size());
+  constexpr std::string_view mark = "(recomp)";
+  if (name.ends_with(mark)) name.remove_suffix(mark.size());
+  return "Play " + std::string{trimSpace(name)};
+}
+
+std::vector<std::string> outputTail(const std::deque<std::string>& lines, std::size_t count) {
+  std::vector<std::string> tail;
+  for (auto it = lines.rbegin(); it != lines.rend() && tail.size() < count; ++it) {
+    std::string_view line = *it;
+    while (!line.empty() && line.back() == ' ')
+      line.remove_suffix(1);
+    if (trimSpace(line).empty()) continue;
+    tail.emplace_back(line);
+  }
+  std::ranges::reverse(tail);
+  return tail;
+}
+
+void App::drawDone(gfx::DrawList& target) {
+  using namespace ui;
+  const std::string dir = repoDir();
+  kit.text(target, "Ready to play", 36, 120, 24, faceBold, ink);
+  kit.text(target, kit.fit("Built in " + dir, 14, faceRegular, 828), 36, 156, 14, faceRegular, dim);
+  for (std::size_t i = 0; i < launchers.size(); ++i) {
+    kit.button(target, 36, 196 + 72.0 * static_cast<double>(i), 420, 58, playLabel(launchers[i]),
+               true, true, [this, p = launchers[i]] { play(p); });
+  }
+  kit.button(target, 614, 196, 250, 42, "Add shortcuts to the desktop", false, true,
+             [this] { desktop(); });
+  kit.button(target, 614, 250, 250, 42, "Open the build folder", false, true,
+             [this, dir] { open(dir); });
+  const bool update = !st.Built.empty() && st.Built != commit;
+  kit.button(target, 614, 304, 250, 42, update ? "Update to this version" : "Rebuild", false, true,
+             [this] { scr = screenStart; });
+  kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", 36, 506, 14,
+           faceRegular, dim);
+}
+
+void App::drawFail(gfx::DrawList& target) {
+  using namespace ui;
+  kit.text(target, "The build stopped", 36, 120, 24, faceBold, bad);
+  std::vector<std::string> why = kit.wrap(reason, 16, faceRegular, 828);
+  if (why.empty()) why.emplace_back();  // an empty reason still takes its line
+  for (std::size_t i = 0; i < why.size(); ++i) {
+    kit.text(target, why[i], 36, 160 + 24.0 * static_cast<double>(i), 16, faceRegular, ink);
+  }
+
+  // A reason too long for the window pushes the panel off it: then it is not drawn at all.
+  const double top = std::max(160 + 24.0 * static_cast<double>(why.size()) + 8, 220.0);
+  if (top < 506) kit.round(target, 36, top, 828, 506 - top, 8, consoleBack);
+  const std::vector<std::string> tail = outputTail(lines, tailLines);
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const double y = top + 12 + 16.5 * static_cast<double>(i);
+    if (y >= 490) break;  // the newest lines give way
+    kit.text(target, kit.fit(tail[i], 12, faceMono, 796), 52, y, 12, faceMono, dim);
+  }
+
+  kit.button(target, 36, 518, 160, 40, "Back", false, true, [this] { scr = screenStart; });
+  kit.button(target, 208, 518, 160, 40, "Open the log", false, !logPath.empty(),
+             [this, path = logPath] { open(path); });
+  kit.button(target, 664, 518, 200, 40, "Try again", true, true, [this] { build(); });
+}
 
 }  // namespace recomp::app

@@ -182,4 +182,16 @@ std::string lastSlashElement(std::string_view path) {
   return std::string{slash == std::string_view::npos ? path : path.substr(slash + 1)};
 }
 
+std::string_view fileName(std::string_view path) {
+  const auto slash =
+      path.find_last_of(nativePathStyle() == PathStyle::windows ? std::string_view{"/\\"} : "/");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view fileExtension(std::string_view path) {
+  const std::string_view name = fileName(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+}
+
 }  // namespace recomp::sys

@@ -34,6 +34,14 @@ std::string joinPath(std::initializer_list<std::string_view> elements);
 // "/" once trailing slashes are dropped; "." for an empty text and "/" for slashes only.
 std::string lastSlashElement(std::string_view path);
 
+// The part of `path` after its last separator (the whole text when it has none); on Windows
+// both '/' and '\\' separate.
+std::string_view fileName(std::string_view path);
+
+// The extension of `path`'s last element: from its last "." on, dot included; "" when the last
+// element has no dot.
+std::string_view fileExtension(std::string_view path);
+
 // The user's configuration folder (the roaming application-data folder on Windows; elsewhere
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config); nothing when it cannot
 // be determined.

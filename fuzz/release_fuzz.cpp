@@ -1,0 +1,27 @@
+// The newer-release choice over arbitrary answers: never a crash, and a release is offered
+// only when its tag differs from the running version. Input: the version, NUL, the answer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/release.h"
+#include "check.h"
+#include "split.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto texts = recomp::fuzz::splitInput(data, size, 2);
+  const std::string_view version = texts[0];
+  const std::string_view list = texts.size() > 1 ? texts[1] : std::string_view{};
+  const recomp::app::Release r = recomp::app::newer(list, version);
+  if ((!r.tag.empty() || !r.url.empty()) && r.tag == version) {
+    recomp::fuzz::printEscaped("version", version);
+    recomp::fuzz::printEscaped("list", list);
+    recomp::fuzz::fail("the running version is offered as newer");
+  }
+  if (recomp::app::newer(list, r.tag) != recomp::app::Release{} && !r.tag.empty()) {
+    recomp::fuzz::printEscaped("list", list);
+    recomp::fuzz::fail("the offered release is offered again to itself");
+  }
+  (void)recomp::app::isHttpsAddress(r.url);
+  return 0;
+}

@@ -1,0 +1,88 @@
+// The transcript fed arbitrary bytes in pieces: never more than 5000 lines, no line holds a
+// line break, a tab or invalid UTF-8, and the step fields change only through a finished step
+// line, to the values of the last one that a piece finished. Input: one byte (odd: a full
+// transcript, even: an empty one), then the pieces given to `out`, separated by NUL bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/step_line.h"
+#include "check.h"
+#include "split.h"
+
+namespace {
+
+[[noreturn]] void broken(const recomp::app::App& a, std::string_view piece, const char* what) {
+  recomp::fuzz::printEscaped("piece", piece);
+  std::fprintf(stderr, "lines %zu, step %lld/%lld\n", a.lines.size(),
+               static_cast<long long>(a.step), static_cast<long long>(a.steps));
+  recomp::fuzz::printEscaped("step text", a.stepText);
+  recomp::fuzz::fail(what);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return -1;
+  // Two transcripts for the process, since making an App and filling 5000 lines are costly:
+  // one that starts empty for each input, and one that is kept full, so that every input also
+  // runs against the limit. Only the open line and the step fields carry into the next input,
+  // and both are reset here.
+  static recomp::app::App fresh;
+  static recomp::app::App full;
+  static const bool filled =
+      (full.out(std::string(recomp::app::App::maxLines, '\n'), nullptr), true);
+  (void)filled;
+  recomp::app::App& a = (data[0] & 1) != 0 ? full : fresh;
+  if (&a == &fresh) a.lines = {std::string{}};
+  a.lines.back().clear();
+  a.step = 0;
+  a.steps = 0;
+  a.stepText = "before";
+  for (const std::string_view piece : recomp::fuzz::splitInput(data + 1, size - 1)) {
+    const std::int64_t step = a.step, steps = a.steps;
+    const std::string stepText = a.stepText;
+    a.out(piece, nullptr);
+
+    if (a.lines.empty() || a.lines.size() > recomp::app::App::maxLines ||
+        (&a == &full && a.lines.size() != recomp::app::App::maxLines)) {
+      broken(a, piece, "the transcript's line count is out of bounds");
+    }
+    // The lines this piece finished are the ones before the open line, newest last; older
+    // ones were checked before.
+    const auto finished = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    const std::size_t visible = std::min(finished, a.lines.size() - 1);
+    for (std::size_t k = a.lines.size() - 1 - visible; k < a.lines.size(); ++k) {
+      const std::string& line = a.lines[k];
+      if (line.find_first_of("\r\n\t") != std::string::npos || !recomp::fuzz::validUtf8(line)) {
+        recomp::fuzz::printEscaped("line", line);
+        broken(a, piece, "a line holds a control character or invalid UTF-8");
+      }
+    }
+    std::optional<recomp::app::StepLine> last;
+    for (std::size_t k = a.lines.size() - 1; k > a.lines.size() - 1 - visible && !last;) {
+      last = recomp::app::parseStepLine(a.lines[--k]);
+    }
+    if (visible < finished && !last) {
+      // The step lines this piece finished, if any, have scrolled away: the fields must still
+      // be what some step line gives.
+      if ((a.step != step || a.steps != steps || a.stepText != stepText) &&
+          !recomp::app::parseStepLine("[" + std::to_string(a.step) + "/" + std::to_string(a.steps) +
+                                      "] " + a.stepText)) {
+        broken(a, piece, "the step fields hold what no step line gives");
+      }
+      continue;
+    }
+    const std::int64_t wantStep = last ? last->step : step;
+    const std::int64_t wantSteps = last ? last->steps : steps;
+    const std::string wantText = last ? last->text : stepText;
+    if (a.step != wantStep || a.steps != wantSteps || a.stepText != wantText) {
+      broken(a, piece, "the step fields changed other than through the last step line");
+    }
+  }
+  return 0;
+}

@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh                  every target for 20 seconds (the short run)
 #   scripts/fuzz.sh 300              every target for 300 seconds
 #   scripts/fuzz.sh --runs 10000000  every target until it has made that many runs
-#   scripts/fuzz.sh 60 clean glob    only the targets named
+#   scripts/fuzz.sh 600 --runs 10000000 glob   until either limit, only the targets named
 #
 # Each target works in build/fuzz/work/<target>/: the corpus it grows (kept between runs, so
 # long runs go on where the last one stopped), its log and any crashing input (crash-*,
@@ -14,17 +14,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-seconds=20
+seconds=
 runs=-1
-if [ "${1:-}" = --runs ]; then
-  runs=$2
-  seconds=0
-  shift 2
-elif [ $# -gt 0 ]; then
-  seconds=$1
-  shift
-fi
-targets=("$@")
+targets=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    [0-9]*) seconds=$1; shift ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+# Without a time, the short run's 20 seconds; with a number of runs alone, no time limit.
+[ -n "$seconds" ] || { [ "$runs" -ge 0 ] && seconds=0 || seconds=20; }
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(clean transcript manifest state steam wildcard glob release flags unzip)
 fi

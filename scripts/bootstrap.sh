@@ -18,6 +18,8 @@ packages=(
   x11-xserver-utils x11-utils
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
+  # the fuzz targets: clang 16 (14 cannot read libstdc++ 12's <expected>) and its libFuzzer
+  clang-16 libclang-rt-16-dev
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

@@ -32,7 +32,7 @@ fi
 
 scripts/bootstrap.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
+cmake --build --preset fuzz -j 2 --target "${targets[@]/#/fuzz_}"
 
 # The targets that write files do so under TMPDIR: a memory-backed folder when there is one.
 tmp_parent=/dev/shm

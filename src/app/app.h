@@ -85,7 +85,9 @@ struct App final : gfx::Game {
 
   std::vector<std::string> launchers;  // UI thread only
   std::string shots;                   // read-only after start-up
-  // The code host's addresses, set by main from the executable's build settings.
+  // The release name and the code host's addresses, set by main from the executable's build
+  // settings. A name that does not begin with "v" is a development build.
+  std::string version;      // read-only after start-up
   std::string archiveBase;  // read-only after start-up
   std::string apiBase;      // read-only after start-up
   std::int64_t shotN = 0;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/build_info.h"
 #include "ui/palette.h"
 
 namespace recomp::app {

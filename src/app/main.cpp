@@ -8,9 +8,9 @@
 #include "app/build_info.h"
 #include "app/diag_log.h"
 #include "app/embedded.h"
+#include "app/executable_settings.h"
 #include "app/fatal.h"
 #include "app/flags.h"
-#include "app/service_addresses.h"
 #include "app/startup.h"
 #include "gfx/game.h"
 
@@ -39,7 +39,7 @@ int run(int argc, char** argv) {
   const auto& flags = std::get<app::Flags>(parsed);
 
   app::installGuard();
-  app::note("start " + std::string{program} + " " + std::string{app::version} + " (" +
+  app::note("start " + std::string{program} + " " + std::string{app::versionSetting} + " (" +
             std::string{app::commit} + ")");
 
   auto made = app::newApp(
@@ -48,16 +48,16 @@ int run(int argc, char** argv) {
   if (!made) app::fatal(made.error());
   app::App& a = **made;
   a.shots = flags.shots;
+  a.version = std::string{app::versionSetting};
   a.archiveBase = std::string{app::archiveBaseSetting};
   a.apiBase = std::string{app::apiBaseSetting};
   if (flags.build) a.build();
-  if (app::version.starts_with('v') && a.shots.empty()) a.startReleaseCheck();
+  if (a.version.starts_with('v') && a.shots.empty()) a.startReleaseCheck();
 
-  const gfx::WindowSettings window{
-      .title = a.m.Title + " \u2014 recomp installer " + std::string{app::version},
-      .width = 900,
-      .height = 580,
-      .ticksPerSecond = 30};
+  const gfx::WindowSettings window{.title = a.m.Title + " \u2014 recomp installer " + a.version,
+                                   .width = 900,
+                                   .height = 580,
+                                   .ticksPerSecond = 30};
   if (auto ran = gfx::runGame(a, window); !ran) app::fatal(ran.error());
   // The loop ended normally. Background tasks may still use the record, so it is never
   // destroyed: the process ends without waiting for them.

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
-#include "app/build_info.h"
 #include "net/http.h"
 
 namespace recomp::app {

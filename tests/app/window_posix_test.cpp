@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,10 @@
 #include <vector>
 
 #include "support/http_server.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "ui/palette.h"
 
 // Xlib comes last: its macros (Bool, Status, None) would break names in the headers above.
 #include <X11/Xatom.h>
@@ -325,6 +328,57 @@ TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
   EXPECT_NE(log.find("\n== exit code 0 after "), std::string::npos) << log;
   const std::string diag = test::readAll(tmp.path("config/forgeway/launcher.log"));
   EXPECT_NE(diag.find("setup exit 0:  (its output: " + logPath + ")\n"), std::string::npos) << diag;
+}
+
+// Screenshot mode for real: a release build (which would otherwise ask the code host for a
+// newer release) writes the six images and ends by itself, without a single request.
+TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
+  test::TempDir tmp;
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+  test::LoopbackServer server;
+  std::atomic<int> requests{0};
+  server.routes().Get(".*", [&requests](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.status = 404;
+  });
+  ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+  {
+    // The pointer away from the window, so that no button is lit.
+    std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(display.name().c_str()));
+    ASSERT_TRUE(d);
+    XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, 1919, 1199);
+    XSync(d.get(), False);
+  }
+
+  const std::string shots = tmp.path("out/shots");
+  Child installer(
+      LOOPBACK_INSTALLER_EXE, {"-shots", shots},
+      {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
+       "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()});
+  ASSERT_TRUE(installer.started());
+  EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
+
+  std::vector<gfx::Canvas> images;
+  for (int n = 0; n < 6; ++n) {
+    auto image = test::readPng(shots + "/screen-" + std::to_string(n) + ".png");
+    ASSERT_TRUE(image) << n;
+    ASSERT_EQ(image->width(), 900);
+    ASSERT_EQ(image->height(), 580);
+    images.push_back(std::move(*image));
+  }
+  const gfx::Colour accent = images[0].at(450, 93);  // the strip under the header
+  const gfx::Colour console{0x0a, 0x0c, 0x11, 0xff};
+  EXPECT_EQ(images[0].at(62, 167), ui::good);   // the game found in the library
+  EXPECT_EQ(images[1].at(62, 167), ui::warn);   // no game
+  EXPECT_EQ(images[2].at(50, 203), accent);     // the bar
+  EXPECT_EQ(images[2].at(600, 300), ui::bg);    // details hidden
+  EXPECT_EQ(images[3].at(600, 300), console);   // details shown
+  EXPECT_EQ(images[4].at(40, 225), accent);     // the first Play button
+  EXPECT_EQ(images[5].at(600, 300), console);   // the output panel
+  EXPECT_EQ(images[5].at(212, 545), ui::edge);  // the log button, enabled
+  EXPECT_EQ(requests, 0);
+  EXPECT_TRUE(std::filesystem::exists(tmp.path("tmp/SteamLibrary/steamapps/common")));
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ packages=(
   fonts-croscore
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  # the window benchmark sets the virtual display's scale (xrdb) and reads the window's size
-  x11-xserver-utils x11-utils
+  # the window benchmarks set the virtual display's scale (xrdb), read the window's size and
+  # click its buttons
+  x11-xserver-utils x11-utils xdotool
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
   # the fuzz targets: clang 16 (14 cannot read libstdc++ 12's <expected>) and its libFuzzer

@@ -3,106 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <regex>
 
-#include "app/app.h"
-#include "app/build_info.h"
-#include "support/http_server.h"
-#include "support/temp_dir.h"
-#include "support/zip_builder.h"
+#include "build_run_fixture.h"
 
 namespace recomp::app {
 namespace {
 
-constexpr const char* manifestJson = R"({
-  "title": "Fixture", "repo": "owner/port",
-  "game": {"name": "G", "files": ["game.exe"]},
-  "setup": {"default": ["sh", "setup.sh", "{game}"]},
-  "play": "play-*"
-})";
-
-class BuildRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    server.routes().Get(R"(/owner/port/archive/(.+)\.zip)",
-                        [this](const httplib::Request& req, httplib::Response& res) {
-                          std::unique_lock lock{serverMu};
-                          ++requests;
-                          requested.notify_all();
-                          if (stall) {
-                            requested.wait(lock, [this] { return !stall; });
-                            res.status = 503;
-                            return;
-                          }
-                          if (req.matches[1] != std::string{commit}) {
-                            res.status = 404;
-                            return;
-                          }
-                          res.set_content(archive, "application/zip");
-                        });
-    server.start();
-    a.m = *decodeManifest(manifestJson);
-    a.st = state{tmp.path("root"), tmp.mkdir("game"), ""};
-    tmp.write("game/game.exe");
-    a.stPath = tmp.path("config/forgeway/port.json");
-    a.archiveBase = server.base();
-  }
-
-  void TearDown() override {
-    releaseServer();
-    a.waitForBuild();
-  }
-
-  // The port's archive holds setup.sh with `script` (and the commit as its comment).
-  void serveSetup(const std::string& script) {
-    archive = test::zipBytes(tmp.path("scratch.zip"),
-                             {{"port-main/setup.sh", script, 0100755}}, std::string{commit});
-  }
-
-  void runToEnd() {
-    a.build();
-    a.waitForBuild();
-    a.runLater();
-  }
-
-  std::string transcript() {
-    std::lock_guard lock{a.mu};
-    std::string all;
-    for (const auto& line : a.lines) all += line + "\n";
-    return all;
-  }
-
-  // Polls the transcript until it holds `text`; a bounded wait for the setup to get there.
-  bool waitForOutput(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (transcript().find(text) != std::string::npos) return true;
-      std::this_thread::yield();
-    }
-    return false;
-  }
-
-  void releaseServer() {
-    std::lock_guard lock{serverMu};
-    stall = false;
-    requested.notify_all();
-  }
-
-  std::string diagLog() const { return test::readAll(tmp.path("config/forgeway/launcher.log")); }
-  std::string buildLog() const { return test::readAll(a.logPath); }
-
-  test::TempDir tmp;
-  test::EnvOverride home{"HOME", tmp.mkdir("home")};
-  test::EnvOverride config{"XDG_CONFIG_HOME", tmp.mkdir("config")};
-  test::LoopbackServer server;
-  std::mutex serverMu;
-  std::condition_variable requested;
-  int requests = 0;
-  bool stall = false;
-  std::string archive;
-  App a;
-};
+using BuildRun = test::BuildRunFixture;
 
 TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
   serveSetup(
@@ -129,8 +37,8 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
   EXPECT_NE(t.find("green\n"), std::string::npos) << t;
   EXPECT_NE(t.find("game is " + tmp.path("game")), std::string::npos) << t;
 
-  EXPECT_TRUE(std::regex_match(a.logPath, std::regex(tmp.path("root/logs/port-") +
-                                                     R"(\d{8}-\d{6}\.log)")))
+  EXPECT_TRUE(
+      std::regex_match(a.logPath, std::regex(tmp.path("root/logs/port-") + R"(\d{8}-\d{6}\.log)")))
       << a.logPath;
   const std::string log = buildLog();
   EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{commit} + ", " +

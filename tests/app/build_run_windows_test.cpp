@@ -1,0 +1,158 @@
+// Whole builds driven headless on Windows: the fixture port's setup.cmd runs through cmd in a
+// real pseudo console.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "build_run_fixture.h"
+#include "support/console_windows.h"
+
+namespace recomp::app {
+namespace {
+
+constexpr const char* noOutput =
+    "no console could be made for this test under Wine, and without one the setup's output "
+    "never reaches its pseudo console: the output checks are left out";
+
+// A batch file of `lines`, quiet, with the line ends cmd expects.
+std::string cmdScript(std::initializer_list<std::string_view> lines) {
+  std::string script = "@echo off\r\n";
+  for (const auto line : lines) {
+    script += line;
+    script += "\r\n";
+  }
+  return script;
+}
+
+class BuildRun : public test::BuildRunFixture {
+ protected:
+  // The setup's diagnostic line for this build (the log is shared with other builds).
+  std::string diagLine(std::int64_t code, const std::string& why) const {
+    return "setup exit " + std::to_string(code) + ": " + why + " (its output: " + a.logPath + ")\n";
+  }
+
+  const bool outputArrives = recomp::test::childConsoleOutputArrives();
+};
+
+TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
+  // A space in the game folder: the setup must still get it as one argument.
+  a.st.Game = tmp.mkdir("game folder");
+  tmp.write("game folder\\GAME.EXE");
+  tmp.write("game folder\\DATA.PAK");
+  serveSetup(cmdScript({
+      "echo [1/2] Preparing",
+      "echo \x1b[32mgreen\x1b[0m",
+      "echo [2/2] Making scripts",
+      "echo game is %~1",
+      ">game.txt echo %~1",
+      ">play-fixture.cmd echo @exit /b 0",
+  }));
+  runToEnd();
+  EXPECT_EQ(a.scr, screenDone);
+  EXPECT_EQ(a.st.Built, commit);
+  EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root\\port\\play-fixture.cmd")});
+  EXPECT_NE(test::readAll(a.stPath).find(std::string{"\"built\": \""} + std::string{commit}),
+            std::string::npos);
+  EXPECT_EQ(test::readAll(tmp.path("root\\port\\game.txt")), a.st.Game + "\r\n");
+  EXPECT_EQ(a.reason, "");
+  const std::string t = transcript();
+  EXPECT_NE(t.find("Downloading owner/port (" + std::string{commit} + ")\n"), std::string::npos);
+  EXPECT_NE(t.find("\n> cmd /c setup.cmd " + a.st.Game + "\n"), std::string::npos) << t;
+
+  const std::string logs = tmp.path("root\\logs\\port-");
+  ASSERT_TRUE(a.logPath.starts_with(logs)) << a.logPath;
+  EXPECT_TRUE(std::regex_match(a.logPath.substr(logs.size()), std::regex(R"(\d{8}-\d{6}\.log)")))
+      << a.logPath;
+  const std::string log = buildLog();
+  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{commit} +
+                              ", windows/amd64\ngame: " + a.st.Game +
+                              "\nbuilding in: " + tmp.path("root\\port") + "\n"))
+      << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n== exit code 0 after \d+s\n$)"))) << log;
+  EXPECT_NE(diagLog().find(diagLine(0, "")), std::string::npos) << diagLog();
+
+  if (!outputArrives) GTEST_SKIP() << noOutput;
+  EXPECT_EQ(a.step, 2);
+  EXPECT_EQ(a.steps, 2);
+  EXPECT_EQ(a.stepText, "Making scripts");
+  EXPECT_NE(t.find("\ngreen\n"), std::string::npos) << t;  // the colour sequences are gone
+  EXPECT_NE(t.find("game is " + a.st.Game + "\n"), std::string::npos) << t;
+  EXPECT_NE(log.find("game is " + a.st.Game + "\n"), std::string::npos) << log;
+}
+
+TEST_F(BuildRun, TheReasonComesFromTheNewestSetupStoppedLineOrTheExitCode) {
+  struct Case {
+    std::initializer_list<std::string_view> script;
+    const char* reason;
+    bool fromOutput;  // the reason is read from the output
+    const char* argument = "{game}";
+  };
+  const Case cases[] = {
+      {{"echo Setup stopped: first", "echo x Setup stopped:  no game data found  ", "exit /b 2"},
+       "No game data found",
+       true},
+      {{"echo Setup stopped:", "exit /b 2"}, "The setup ended with exit code 2.", false},
+      {{"exit /b 0"}, "", false},  // no launch script
+      // Text outside ASCII comes in as an argument, which reaches cmd as UTF-16: cmd reads a
+      // batch file in the console's code page, which Wine's chcp does not switch.
+      {{"echo %~1", "exit /b 0"}, "\xc3\x89lan", true, "Setup stopped: \xc3\xa9lan"},
+      {{"exit /b 255"}, "The setup ended with exit code 255.", false},
+      {{"exit /b -1"}, "The setup ended with exit code 4294967295.", false},
+  };
+  for (const auto& c : cases) {
+    if (c.fromOutput && !outputArrives) continue;
+    const std::string script = cmdScript(c.script);
+    SCOPED_TRACE(script);
+    a.m.Setup["windows"] = {"cmd", "/c", "setup.cmd", c.argument};
+    serveSetup(script);
+    runToEnd();
+    EXPECT_EQ(a.reason, c.reason);
+    EXPECT_EQ(a.scr, screenFail);
+    EXPECT_EQ(a.st.Built, "");
+  }
+  if (!outputArrives) GTEST_SKIP() << noOutput;
+}
+
+TEST_F(BuildRun, NoSetupCommandForWindowsOrOneThatCannotStart) {
+  serveSetup(cmdScript({"exit /b 0"}));
+  a.m.Setup.erase("windows");
+  a.m.Setup.erase("default");
+  runToEnd();
+  EXPECT_EQ(a.reason, "This installer has no setup command for windows.");
+  EXPECT_EQ(transcript().find("> "), std::string::npos);
+
+  // Only the search path counts: a program beside the setup script is not found.
+  tmp.write("root\\port\\setup-tool.cmd", cmdScript({"exit /b 0"}));
+  a.m.Setup["windows"] = {"setup-tool", "{game}"};
+  runToEnd();
+  EXPECT_TRUE(a.reason.starts_with("Could not start the setup: ")) << a.reason;
+  EXPECT_NE(a.reason.find("setup-tool"), std::string::npos) << a.reason;
+  EXPECT_EQ(a.scr, screenFail);
+}
+
+TEST_F(BuildRun, CancelDuringTheSetupEndsItsTreeAndLeavesTheScreen) {
+  // The setup and a process that it leaves behind both wait for ever.
+  serveSetup(cmdScript({
+      "start /b ping -n 100000 127.0.0.1 >nul",
+      ">ready.txt echo ready",
+      "ping -n 100000 127.0.0.1 >nul",
+  }));
+  a.build();
+  ASSERT_TRUE(waitForFile(tmp.path("root\\port\\ready.txt")));
+  a.cancel();
+  EXPECT_EQ(a.scr, screenStart);
+  EXPECT_EQ(a.msg, "Stopped. Build again to carry on: finished steps are kept.");
+  a.waitForBuild();  // returns because the setup was ended
+  a.runLater();
+  EXPECT_EQ(a.scr, screenStart);
+  EXPECT_EQ(a.msg, "Stopped. Build again to carry on: finished steps are kept.");
+  EXPECT_NE(buildLog().find("\n== exit code -2 after "), std::string::npos) << buildLog();
+  EXPECT_NE(diagLog().find(diagLine(-2, "The setup ended with exit code -2.")), std::string::npos)
+      << diagLog();
+}
+
+}  // namespace
+}  // namespace recomp::app

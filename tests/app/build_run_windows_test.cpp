@@ -154,5 +154,20 @@ TEST_F(BuildRun, CancelDuringTheSetupEndsItsTreeAndLeavesTheScreen) {
       << diagLog();
 }
 
+TEST_F(BuildRun, ANewBuildRightAfterACancelUnpacksOverTheEndedSetup) {
+  serveSetup(cmdScript({">ready.txt echo ready", "ping -n 100000 127.0.0.1 >nul"}));
+  a.build();
+  ASSERT_TRUE(waitForFile(tmp.path("root\\port\\ready.txt")));
+  a.cancel();
+  serveSetup(cmdScript({">play-x.cmd echo @exit /b 0"}));
+  a.build();  // waits for the first task on its own task, not here
+  EXPECT_EQ(a.scr, screenWork);
+  a.waitForBuild();
+  a.runLater();
+  EXPECT_EQ(a.scr, screenDone);
+  EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root\\port\\play-x.cmd")});
+  EXPECT_NE(diagLog().find(diagLine(0, "")), std::string::npos) << diagLog();
+}
+
 }  // namespace
 }  // namespace recomp::app

@@ -98,13 +98,23 @@ std::vector<Box> changedBoxes(const DrawList& before, const DrawList& after) {
     ++suffix;
   }
   std::vector<Box> boxes;
-  const auto add = [&](const std::vector<Command>& cmds, const DrawList& list) {
-    for (std::size_t i = prefix; i < cmds.size() - suffix; ++i) {
-      if (Box box = commandBox(cmds[i], list); !box.empty()) boxes.push_back(box);
-    }
+  const auto add = [&](const Command& c, const DrawList& list) {
+    if (Box box = commandBox(c, list); !box.empty()) boxes.push_back(box);
   };
-  add(a, before);
-  add(b, after);
+  if (a.size() == b.size()) {
+    // Same length: a pixel that no differing pair touches meets equal commands at every
+    // position, so only the pairs that differ count (text under an unchanged panel).
+    for (std::size_t i = prefix; i < a.size() - suffix; ++i) {
+      if (a[i] == b[i]) continue;
+      add(a[i], before);
+      add(b[i], after);
+    }
+  } else {
+    for (std::size_t i = prefix; i < a.size() - suffix; ++i)
+      add(a[i], before);
+    for (std::size_t i = prefix; i < b.size() - suffix; ++i)
+      add(b[i], after);
+  }
   merge(boxes);
   return boxes;
 }
@@ -112,16 +122,17 @@ std::vector<Box> changedBoxes(const DrawList& before, const DrawList& after) {
 void rasterise(const DrawList& list, Canvas& dst, Box clip) {
   clip = intersect(clip, dst.bounds());
   if (clip.empty()) return;
-  // A fill replaces every pixel, so nothing before the last one shows: start there, and only
-  // clear when there is none.
+  // Nothing before the last command that replaces the whole clip shows (a fill, or an opaque
+  // rectangle such as a panel under changing text): start there, and only clear when there
+  // is none.
   const auto& commands = list.commands();
-  auto first = commands.begin();
-  for (auto it = commands.begin(); it != commands.end(); ++it) {
-    if (std::holds_alternative<FillCommand>(*it)) first = it;
-  }
-  if (first == commands.end() || !std::holds_alternative<FillCommand>(*first)) {
-    dst.fill({0, 0, 0, 0}, clip);
-  }
+  const auto replacesClip = [&](const Command& c) {
+    const Box solid = std::holds_alternative<FillCommand>(c) ? dst.bounds() : solidBox(c);
+    return solid.x0 <= clip.x0 && solid.y0 <= clip.y0 && clip.x1 <= solid.x1 && clip.y1 <= solid.y1;
+  };
+  const auto last = std::find_if(commands.rbegin(), commands.rend(), replacesClip);
+  const auto first = last == commands.rend() ? commands.begin() : std::prev(last.base());
+  if (last == commands.rend()) dst.fill({0, 0, 0, 0}, clip);
   for (auto it = first; it != commands.end(); ++it) {
     const Command& command = *it;
     const Box reach = intersect(commandBox(command, list), clip);

@@ -113,6 +113,36 @@ TEST_F(DrawListTest, ManyScatteredChangesAreMergedIntoFewBoxes) {
   }
 }
 
+// Console lines scrolling in a panel, as the progress screen draws them: the lists keep their
+// length, so only the lines that differ are repainted, the panel's edges and everything else
+// not, and the result is the whole frame's.
+TEST_F(DrawListTest, ScrollingLinesInAPanelRepaintOnlyTheLines) {
+  const auto console = [this](int first, float highlight) {
+    return frame([=, this](DrawList& d) {
+      d.rect(highlight, 100, 30, 8, accent);
+      d.rect(10, 110, 380, 180, panel);
+      for (int i = 0; i < 8; ++i) {
+        d.text(regular, "line " + std::to_string(first + i), 20, 115 + 20.0f * i, ink);
+      }
+    });
+  };
+  Canvas incremental(400, 300);
+  DrawList shown = console(0, 10);
+  rasterise(shown, incremental, incremental.bounds());
+  for (int step = 1; step < 4; ++step) {
+    DrawList next = console(step * 3, 10.0f + step);
+    const auto boxes = changedBoxes(shown, next);
+    for (const Box& b : boxes) {
+      EXPECT_FALSE(b.x0 <= 10 && b.x1 >= 390) << "the whole panel was repainted";
+      rasterise(next, incremental, b);
+    }
+    Canvas whole(400, 300);
+    rasterise(next, whole, whole.bounds());
+    expectSamePixels(incremental, whole);
+    shown = std::move(next);
+  }
+}
+
 // Every command painted in order over a transparent image, nothing skipped.
 Canvas naive(const DrawList& list) {
   Canvas c(list.width(), list.height());

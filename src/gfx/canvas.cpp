@@ -7,7 +7,7 @@ namespace recomp::gfx {
 namespace {
 
 std::uint32_t pack(Colour c) {
-  return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 |
+  return std::uint32_t{c.b} | std::uint32_t{c.g} << 8 | std::uint32_t{c.r} << 16 |
          std::uint32_t{c.a} << 24;
 }
 
@@ -22,7 +22,7 @@ std::uint32_t over(std::uint32_t dst, Colour c, unsigned alpha) {
   if (alpha == 255) return pack({c.r, c.g, c.b, 255});
   const unsigned da = dst >> 24;
   const unsigned rest = 255 - alpha;
-  const unsigned src[3] = {c.r, c.g, c.b};
+  const unsigned src[3] = {c.b, c.g, c.r};  // in the pixel's byte order
   std::uint32_t out = 0;
   if (da == 255) {
     // The usual case, everything lies on the opaque background: red and blue side by side
@@ -73,8 +73,8 @@ void Canvas::resize(int width, int height) {
 Colour Canvas::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
   const std::uint32_t p = pixels_[static_cast<std::size_t>(y) * width_ + x];
-  return {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-          static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+  return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+          static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
 }
 
 void Canvas::fill(Colour c, Box clip) {

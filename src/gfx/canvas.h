@@ -1,4 +1,4 @@
-// A software RGBA image in device pixels and the shapes drawn into it: filled anti-aliased
+// A software 32-bit image in device pixels and the shapes drawn into it: filled anti-aliased
 // rectangles and circles and coverage masks (glyphs), blended "source over" with straight
 // alpha. Every operation takes a clip box and touches no pixel outside it.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace recomp::gfx {
 
-static_assert(std::endian::native == std::endian::little, "pixels are packed R, G, B, A in memory");
+static_assert(std::endian::native == std::endian::little, "pixels are packed B, G, R, A in memory");
 
 class Canvas {
  public:
@@ -25,7 +25,8 @@ class Canvas {
   int width() const { return width_; }
   int height() const { return height_; }
   Box bounds() const { return {0, 0, width_, height_}; }
-  // Rows of `width` pixels, each four bytes R, G, B, A in that order in memory.
+  // Rows of `width` pixels, each four bytes B, G, R, A in that order in memory: the order of
+  // the usual 32-bit window surfaces, so showing a frame is a plain copy.
   const std::uint32_t* pixels() const { return pixels_.data(); }
   std::uint32_t* pixels() { return pixels_.data(); }
   Colour at(int x, int y) const;

@@ -13,7 +13,7 @@ Result<std::string> encodePng(const Canvas& image) {
   info.version = PNG_IMAGE_VERSION;
   info.width = static_cast<png_uint_32>(image.width());
   info.height = static_cast<png_uint_32>(image.height());
-  info.format = PNG_FORMAT_RGBA;
+  info.format = PNG_FORMAT_BGRA;  // the canvas's byte order
   const png_int_32 stride = image.width() * 4;
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&info, nullptr, &size, 0, image.pixels(), stride, nullptr)) {

@@ -148,9 +148,15 @@ class WindowHost final : public Host {
 
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return std::unexpected(sdlError("no window surface"));
+    // The canvas's bytes are B, G, R, A: read as the window's own 32-bit format where that has
+    // the same order, the copy below needs no conversion.
+    const Uint32 format = surface->format->format;
+    Uint32 canvasFormat = SDL_PIXELFORMAT_BGRA32;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)
+      canvasFormat = format;
     std::unique_ptr<SDL_Surface, SurfaceDeleter> source(
         SDL_CreateRGBSurfaceWithFormatFrom(canvas_.pixels(), canvas_.width(), canvas_.height(), 32,
-                                           canvas_.width() * 4, SDL_PIXELFORMAT_RGBA32));
+                                           canvas_.width() * 4, canvasFormat));
     if (!source) return std::unexpected(sdlError("no canvas surface"));
     SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_NONE);
     std::vector<SDL_Rect> rects;

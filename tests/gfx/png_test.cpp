@@ -20,7 +20,7 @@ TEST(Png, RoundTripsEveryPixelWithItsAlpha) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes->data(), bytes->size()));
-  image.format = PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_BGRA;
   ASSERT_EQ(image.width, 7u);
   ASSERT_EQ(image.height, 5u);
   std::vector<std::uint32_t> pixels(7 * 5);

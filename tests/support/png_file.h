@@ -14,7 +14,7 @@ inline std::optional<gfx::Canvas> readPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_BGRA;  // the canvas's byte order
   gfx::Canvas canvas(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!png_image_finish_read(&image, nullptr, canvas.pixels(), 0, nullptr)) {
     png_image_free(&image);

@@ -31,6 +31,7 @@ constexpr std::string_view failedTranscript[] = {
     "[1/11] Checking the tools the pipeline needs",
     "  Python: py -3",
     "  Visual Studio 2022 with the C++ tools is not installed.",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one long line
     "  Install the Visual Studio 2022 Build Tools with the C++ workload now (winget, about 3 GB, "
     "asks for admin)? yes",
     "",
@@ -54,7 +55,7 @@ std::string sampleName(std::string_view entry) {
 // A Steam library folder under the temporary folder with empty files for every entry; errors
 // are ignored, so a file that cannot be made leaves the game not found.
 std::string makeSampleGame(const manifest& m) {
-  const std::string dir =
+  std::string dir =
       sys::joinPath({sys::tempDir(), "SteamLibrary", "steamapps", "common", m.Game.Steam});
   (void)sys::makeDirs(dir, 0755);
   for (const std::string& entry : m.Game.Files) {

@@ -18,6 +18,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # Wine 8'"'"'s server has been seen to crash under load, leaving its clients waiting: such a
   # test program is ended by the preset'"'"'s time limit and run once more.
   ctest --preset windows --repeat until-pass:2 "$@" || status=$?
+  # A whole run (no ctest arguments) also compares the screenshots with those of Linux.
+  [ $# -gt 0 ] || scripts/shots-parity.sh || status=$?
   wineserver -k 2>/dev/null || true
   exit $status
 ' windows-test "$@"

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Renders the installer's six screenshots with the Linux build and with the Windows build under
+# Wine, and compares them pixel by pixel: both draw with the same embedded faces and FreeType,
+# so the images must be equal except where each system shows its own text (masked below).
+#
+# Run by scripts/windows-test.sh inside its X server, with WINEPREFIX set to the tests' prefix.
+# Alone, it starts its own X server. The Windows executable must be built
+# (scripts/windows-test.sh); the Linux one is brought up to date in $LINUX_BUILD (default
+# build/linux). Images and red-marked differences are left in build/shots-parity.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ]; then
+  export WINEPREFIX="${WINEPREFIX:-$PWD/build/windows/wine}"
+  # The wine server must end before its display does (see windows-test.sh).
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    status=0
+    "$0" || status=$?
+    wineserver -k 2>/dev/null || true
+    exit $status' "$0"
+fi
+
+linux_build="${LINUX_BUILD:-build/linux}"
+exe=build/windows/recomp-installer.exe
+out="$PWD/build/shots-parity"
+limit=60  # seconds for one program to write its six images
+
+[ -n "${WINEPREFIX:-}" ] || { echo "shots-parity: WINEPREFIX is not set" >&2; exit 2; }
+[ -f "$exe" ] || { echo "shots-parity: $exe is missing (scripts/windows-test.sh builds it)" >&2; exit 2; }
+if [ ! -f "$linux_build/build.ninja" ]; then
+  cmake --preset linux -B "$linux_build" >/dev/null
+fi
+cmake --build "$linux_build" --target recomp-installer -j2 >/dev/null
+mkdir -p "$out"
+c++ -std=c++23 -O2 -Wall -Wextra -Werror tools/shots_diff.cpp -lpng -o "$out/shots-diff"
+
+# The pointer in the display's far corner, away from the centred window: no button is lit.
+geometry=$(xdotool getdisplaygeometry) || {
+  echo "shots-parity: cannot reach the X display '$DISPLAY'" >&2
+  exit 1
+}
+read -r width height <<<"$geometry"
+xdotool mousemove "$((width - 1))" "$((height - 1))"
+
+# capture <side> <program and arguments...>: the program writes its images into $out/<side>.
+capture() {
+  local side=$1
+  shift
+  rm -rf "${out:?}/$side"
+  local status=0
+  timeout -k 5 "$limit" "$@" >"$out/$side.log" 2>&1 || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "shots-parity: the $side installer wrote no images within ${limit} s (no window?); its output:" >&2
+  elif [ "$status" -ne 0 ]; then
+    echo "shots-parity: the $side installer failed with status $status; its output:" >&2
+  fi
+  for n in 0 1 2 3 4 5; do
+    if [ "$status" -eq 0 ] && [ ! -f "$out/$side/screen-$n.png" ]; then
+      echo "shots-parity: the $side installer exited without writing screen-$n.png; its output:" >&2
+      status=1
+      break
+    fi
+  done
+  [ "$status" -eq 0 ] || { sed 's/^/  /' "$out/$side.log" >&2; return 1; }
+}
+
+capture_both() {
+  local env="$out/linux-env"
+  rm -rf "$env"
+  mkdir -p "$env/home" "$env/config" "$env/tmp" "$env/run"
+  chmod 700 "$env/run"
+  capture linux env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
+    HOME="$env/home" XDG_CONFIG_HOME="$env/config" TMPDIR="$env/tmp" XDG_RUNTIME_DIR="$env/run" \
+    "$linux_build/recomp-installer" -shots "$out/linux"
+  # The prefix maps Z: to the root folder.
+  capture windows scripts/wine-run.sh "$WINEPREFIX" "$exe" -shots "Z:${out//\//\\}\\windows"
+}
+
+# Differences that exist by design, as x0,y0,x1,y1 (end exclusive), from the screens' layout:
+# the start screens show the build folder and (screen 0; screen 1 has no game) the game folder,
+# which are the system's own paths, and the port's note for this system (three lines on
+# Windows, two on Linux); the ready screen shows "Built in <build folder>".
+masks() {
+  case $1 in
+    0) echo "game-path=56,186,656,210 build-folder=56,292,656,316 system-note=36,372,864,446" ;;
+    1) echo "build-folder=56,292,656,316 system-note=36,372,864,446" ;;
+    4) echo "built-in=36,152,864,178" ;;
+  esac
+}
+
+compare_all() {
+  local failed=0
+  for n in 0 1 2 3 4 5; do
+    rm -f "$out/diff-$n.png"
+    printf 'screen-%s: ' "$n"
+    # shellcheck disable=SC2046  # the masks are separate words
+    "$out/shots-diff" "$out/linux/screen-$n.png" "$out/windows/screen-$n.png" \
+      --diff "$out/diff-$n.png" $(masks "$n") || failed=1
+  done
+  return $failed
+}
+
+start=$SECONDS
+capture_both
+if ! compare_all; then
+  # The build screens show the time since the build began, which a stalled frame can put a
+  # second apart: a difference must survive a second capture.
+  echo "shots-parity: the images differ; capturing them once more" >&2
+  capture_both
+  compare_all || { echo "shots-parity: FAILED: the Linux and Windows screenshots differ outside the masks (images in $out)" >&2; exit 1; }
+fi
+echo "shots-parity: the Linux and Windows screenshots are equal outside the masks ($((SECONDS - start)) s)"

@@ -17,7 +17,7 @@ if [ -z "${DISPLAY:-}" ]; then
     status=0
     "$0" || status=$?
     wineserver -k 2>/dev/null || true
-    exit $status' "$0"
+    exit $status' "$PWD/scripts/shots-parity.sh"
 fi
 
 linux_build="${LINUX_BUILD:-build/linux}"
@@ -27,20 +27,37 @@ limit=60  # seconds for one program to write its six images
 
 [ -n "${WINEPREFIX:-}" ] || { echo "shots-parity: WINEPREFIX is not set" >&2; exit 2; }
 [ -f "$exe" ] || { echo "shots-parity: $exe is missing (scripts/windows-test.sh builds it)" >&2; exit 2; }
-if [ ! -f "$linux_build/build.ninja" ]; then
-  cmake --preset linux -B "$linux_build" >/dev/null
-fi
-cmake --build "$linux_build" --target recomp-installer -j2 >/dev/null
 mkdir -p "$out"
-c++ -std=c++23 -O2 -Wall -Wextra -Werror tools/shots_diff.cpp -lpng -o "$out/shots-diff"
+if ! { [ -f "$linux_build/build.ninja" ] || cmake --preset linux -B "$linux_build"; } >"$out/build.log" 2>&1 ||
+  ! cmake --build "$linux_build" --target recomp-installer -j2 >>"$out/build.log" 2>&1; then
+  echo "shots-parity: the Linux installer did not build in $linux_build:" >&2
+  tail -n 40 "$out/build.log" >&2
+  exit 1
+fi
+if [ ! "$out/shots-diff" -nt tools/shots_diff.cpp ]; then
+  c++ -std=c++23 -O2 -Wall -Wextra -Werror tools/shots_diff.cpp -lpng -o "$out/shots-diff"
+fi
 
-# The pointer in the display's far corner, away from the centred window: no button is lit.
+# The pointer in the display's far corner, away from the centred windows: no button is lit.
+# Xvfb resets when its last client leaves, which puts the pointer back in the middle of the
+# screen, over the windows: the client that moves it stays until the script closes its input.
 geometry=$(xdotool getdisplaygeometry) || {
   echo "shots-parity: cannot reach the X display '$DISPLAY'" >&2
   exit 1
 }
 read -r width height <<<"$geometry"
-xdotool mousemove "$((width - 1))" "$((height - 1))"
+corner="X=$((width - 1)) Y=$((height - 1))"
+coproc HOLDER { xdotool mousemove "$((width - 1))" "$((height - 1))" exec --sync sh -c 'echo moved; read -r _'; }
+# shellcheck disable=SC2034  # closed by the trap
+holder_input=${HOLDER[1]}
+trap 'exec {holder_input}>&-' EXIT
+pointer_in_corner() {
+  [ "$(xdotool getmouselocation --shell | head -n 2 | paste -sd ' ')" = "$corner" ]
+}
+if ! read -r -t 10 -u "${HOLDER[0]}" _ || ! pointer_in_corner; then
+  echo "shots-parity: cannot move the pointer off the windows" >&2
+  exit 1
+fi
 
 # capture <side> <program and arguments...>: the program writes its images into $out/<side>.
 capture() {
@@ -69,11 +86,16 @@ capture_both() {
   rm -rf "$env"
   mkdir -p "$env/home" "$env/config" "$env/tmp" "$env/run"
   chmod 700 "$env/run"
+  # Both at once: each renders its images from its own drawing, whatever covers its window.
   capture linux env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
     HOME="$env/home" XDG_CONFIG_HOME="$env/config" TMPDIR="$env/tmp" XDG_RUNTIME_DIR="$env/run" \
-    "$linux_build/recomp-installer" -shots "$out/linux"
+    "$linux_build/recomp-installer" -shots "$out/linux" &
+  local linux=$! status=0
   # The prefix maps Z: to the root folder.
-  capture windows scripts/wine-run.sh "$WINEPREFIX" "$exe" -shots "Z:${out//\//\\}\\windows"
+  capture windows scripts/wine-run.sh "$WINEPREFIX" "$exe" -shots "Z:${out//\//\\}\\windows" ||
+    status=1
+  wait "$linux" || status=1
+  return $status
 }
 
 # Differences that exist by design, as x0,y0,x1,y1 (end exclusive), from the screens' layout:
@@ -100,13 +122,19 @@ compare_all() {
   return $failed
 }
 
+# A pointer that moved over a window would light a button in one set of images.
+capture_checked() {
+  capture_both || exit 1
+  pointer_in_corner || { echo "shots-parity: the pointer left the corner during the captures" >&2; exit 1; }
+}
+
 start=$SECONDS
-capture_both
+capture_checked
 if ! compare_all; then
   # The build screens show the time since the build began, which a stalled frame can put a
   # second apart: a difference must survive a second capture.
   echo "shots-parity: the images differ; capturing them once more" >&2
-  capture_both
+  capture_checked
   compare_all || { echo "shots-parity: FAILED: the Linux and Windows screenshots differ outside the masks (images in $out)" >&2; exit 1; }
 fi
 echo "shots-parity: the Linux and Windows screenshots are equal outside the masks ($((SECONDS - start)) s)"

@@ -343,13 +343,12 @@ TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
     res.status = 404;
   });
   ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
-  {
-    // The pointer away from the window, so that no button is lit.
-    std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(display.name().c_str()));
-    ASSERT_TRUE(d);
-    XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, 1919, 1199);
-    XSync(d.get(), False);
-  }
+  // The pointer away from the window, so that no button is lit. The connection stays open:
+  // the server resets, pointer included, when its last client leaves.
+  std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(display.name().c_str()));
+  ASSERT_TRUE(d);
+  XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, 1919, 1199);
+  XSync(d.get(), False);
 
   const std::string shots = tmp.path("out/shots");
   Child installer(

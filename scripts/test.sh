@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite: the Linux build,
 # then the Windows build under Wine (its libraries are cross-built once into a cache outside
-# the work tree, so only the first run is slow).
+# the work tree, so only the first run is slow), then the Linux suites under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,3 +11,5 @@ cmake --build --preset linux
 ctest --preset linux
 
 scripts/windows-test.sh
+
+scripts/sanitize-test.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test suite: the Linux build,
-# then the Windows build under Wine (its libraries are cross-built once into a cache outside
-# the work tree, so only the first run is slow), then the Linux suites under the sanitizers.
+# Installs what is missing, builds everything and runs every test suite: the Linux build, a
+# short run of every fuzz target, the Windows build under Wine (its libraries are cross-built
+# once into a cache outside the work tree, so only the first run is slow), then the Linux
+# suites under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,8 @@ scripts/bootstrap.sh
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux
+
+scripts/fuzz.sh 10
 
 scripts/windows-test.sh
 

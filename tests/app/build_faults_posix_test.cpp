@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 
 #include "app/app.h"
 #include "app/build_info.h"
+#include "support/gate.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -53,32 +53,6 @@ std::vector<std::string> filesIn(const std::string& dir) {
   }
   return names;
 }
-
-// Holds a server handler until the test lets it go, and tells the test when one got there.
-class Gate {
- public:
-  void hold() {
-    std::unique_lock lock{mu_};
-    reached_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-  }
-  void awaitReached() {
-    std::unique_lock lock{mu_};
-    changed_.wait(lock, [this] { return reached_; });
-  }
-  void open() {
-    std::lock_guard lock{mu_};
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable changed_;
-  bool reached_ = false;
-  bool open_ = false;
-};
 
 class BuildFaults : public ::testing::Test {
  protected:
@@ -145,7 +119,7 @@ class BuildFaults : public ::testing::Test {
   test::EnvOverride config{"XDG_CONFIG_HOME", tmp.mkdir("config")};
   // The temporary archive goes here, where a test can see whether it was left.
   test::EnvOverride tempFolder{"TMPDIR", tmp.mkdir("tmp")};
-  Gate gate;
+  recomp::test::Gate gate;
   test::LoopbackServer server;
   App a;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "net/gate.h"
+#include "support/gate.h"
 #include "support/http_server.h"
 
 namespace recomp::app {

@@ -11,7 +11,7 @@
 
 #include "net/archive.h"
 #include "net/archive_support.h"
-#include "net/gate.h"
+#include "support/gate.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"

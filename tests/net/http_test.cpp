@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/gate.h"
+#include "support/gate.h"
 #include "support/http_server.h"
 
 namespace recomp::net {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "support/console_windows.h"
 #include "sys/handle_windows.h"
 #include "term/clean.h"
 #include "term/proc.h"
@@ -61,9 +60,13 @@ std::vector<DWORD> descendants(DWORD pid) {
   return found;
 }
 
+// Wine gives a pseudo console's child our own standard handles (with null ones, as Windows
+// needs them, it shows nothing), so there the child's output reaches the console only when
+// ours belong to a console of Wine's, as under a terminal; on Windows it always does.
 bool outputReachesTheConsole() {
-  static const bool arrives = test::childConsoleOutputArrives();  // one console swap at most
-  return arrives;
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return true;
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
 TEST(Runner, OutputArrivesWholeAndInOrder) {

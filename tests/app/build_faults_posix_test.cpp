@@ -20,6 +20,7 @@
 
 #include "app/app.h"
 #include "app/build_info.h"
+#include "build_run_fixture.h"
 #include "support/gate.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
@@ -69,9 +70,9 @@ class BuildFaults : public ::testing::Test {
   }
 
   // The port's archive: setup.sh with `script`, and `more` entries after it.
-  std::string archiveOf(const std::string& script, std::vector<test::ZipEntry> more = {}) {
+  std::string archiveOf(const std::string& script, std::vector<recomp::test::ZipEntry> more = {}) {
     more.insert(more.begin(), {"port-main/setup.sh", script, 0100755});
-    return test::zipBytes(tmp.path("scratch.zip"), more, std::string{commit});
+    return recomp::test::zipBytes(tmp.path("scratch.zip"), more, std::string{commit});
   }
 
   // Serves `archive` for the pinned commit under `prefix`, starts the server and points the
@@ -89,21 +90,12 @@ class BuildFaults : public ::testing::Test {
     a.archiveBase = server.base() + prefix;
   }
 
-  void runToEnd() {
-    a.build();
-    a.waitForBuild();
-    a.runLater();
-  }
+  void runToEnd() { test::runBuildToEnd(a); }
+  std::string transcript() { return test::transcriptText(a); }
 
-  std::string transcript() {
-    std::lock_guard lock{a.mu};
-    std::string all;
-    for (const auto& line : a.lines)
-      all += line + "\n";
-    return all;
+  std::string diagLog() const {
+    return recomp::test::readAll(tmp.path("config/forgeway/launcher.log"));
   }
-
-  std::string diagLog() const { return test::readAll(tmp.path("config/forgeway/launcher.log")); }
 
   // The build failed before its setup ran, and nothing of it is taken for a success.
   void expectDownloadFailure() {
@@ -114,13 +106,13 @@ class BuildFaults : public ::testing::Test {
     EXPECT_FALSE(std::filesystem::exists(tmp.path("root/port/ran.txt")));
   }
 
-  test::TempDir tmp;
-  test::EnvOverride home{"HOME", tmp.mkdir("home")};
-  test::EnvOverride config{"XDG_CONFIG_HOME", tmp.mkdir("config")};
+  recomp::test::TempDir tmp;
+  recomp::test::EnvOverride home{"HOME", tmp.mkdir("home")};
+  recomp::test::EnvOverride config{"XDG_CONFIG_HOME", tmp.mkdir("config")};
   // The temporary archive goes here, where a test can see whether it was left.
-  test::EnvOverride tempFolder{"TMPDIR", tmp.mkdir("tmp")};
+  recomp::test::EnvOverride tempFolder{"TMPDIR", tmp.mkdir("tmp")};
   recomp::test::Gate gate;
-  test::LoopbackServer server;
+  recomp::test::LoopbackServer server;
   App a;
 };
 
@@ -144,7 +136,7 @@ TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) 
     }
     ASSERT_EQ(zip_close(za), 0);
   }
-  std::string badCrc = test::readAll(scratch);
+  std::string badCrc = recomp::test::readAll(scratch);
   const auto at = badCrc.find(payload);
   ASSERT_NE(at, std::string::npos);
   badCrc[at + payload.size() / 2] ^= 0x20;
@@ -184,7 +176,7 @@ TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) 
     runToEnd();
     expectDownloadFailure();
     EXPECT_THAT(transcript(), HasSubstr(c.error));
-    EXPECT_THAT(test::readAll(a.logPath), HasSubstr("\n== exit code -1 after "));
+    EXPECT_THAT(recomp::test::readAll(a.logPath), HasSubstr("\n== exit code -1 after "));
     EXPECT_THAT(filesIn(tmp.path("tmp")), IsEmpty()) << "the temporary archive was left";
   }
 }
@@ -275,13 +267,13 @@ TEST_F(BuildFaults, AFullDiskIsAClearErrorAndTheStateFileStaysWhole) {
   expectDownloadFailure();
   EXPECT_THAT(transcript(), HasSubstr("No space left on device"));
   EXPECT_THAT(filesIn(tmp.path("tmp")), IsEmpty()) << "the temporary archive was left";
-  EXPECT_EQ(test::readAll(a.stPath), encodeState(a.st));  // as the build saved it
+  EXPECT_EQ(recomp::test::readAll(a.stPath), encodeState(a.st));  // as the build saved it
 
   // Full before the build starts, with the temporary folder on it too: the state cannot be
   // saved, so the file keeps the last saved state, byte for byte.
   std::filesystem::remove_all(disk.path("root"));
-  const std::string saved = test::readAll(a.stPath);
-  const test::EnvOverride tempOnDisk{"TMPDIR", disk.path("")};
+  const std::string saved = recomp::test::readAll(a.stPath);
+  const recomp::test::EnvOverride tempOnDisk{"TMPDIR", disk.path("")};
   tmp.write("other game/game.exe");
   a.st.Game = tmp.path("other game");  // chosen since the last save: in memory only
   disk.fill();
@@ -289,7 +281,7 @@ TEST_F(BuildFaults, AFullDiskIsAClearErrorAndTheStateFileStaysWhole) {
   expectDownloadFailure();
   EXPECT_THAT(transcript(), HasSubstr("downloading owner/port: write "));
   EXPECT_THAT(transcript(), HasSubstr("No space left on device"));
-  EXPECT_EQ(test::readAll(a.stPath), saved);
+  EXPECT_EQ(recomp::test::readAll(a.stPath), saved);
   EXPECT_THAT(filesIn(disk.path("forgeway")), ::testing::ElementsAre("port.json"));
   for (const auto& name : filesIn(disk.path(""))) {
     EXPECT_FALSE(name.starts_with("recomp-")) << "the temporary archive was left: " << name;

@@ -24,6 +24,22 @@ namespace recomp::app::test {
 
 using recomp::test::readAll;
 
+// Starts a build, waits for its task and runs what the task handed to the UI thread.
+inline void runBuildToEnd(App& a) {
+  a.build();
+  a.waitForBuild();
+  a.runLater();
+}
+
+// The transcript as text, a line feed after every line.
+inline std::string transcriptText(App& a) {
+  std::lock_guard lock{a.mu};
+  std::string all;
+  for (const auto& line : a.lines)
+    all += line + "\n";
+  return all;
+}
+
 class BuildRunFixture : public ::testing::Test {
  protected:
   // The setup script that the fixture manifest's setup command runs on this system.
@@ -68,19 +84,8 @@ class BuildRunFixture : public ::testing::Test {
                                      std::string{commit});
   }
 
-  void runToEnd() {
-    a.build();
-    a.waitForBuild();
-    a.runLater();
-  }
-
-  std::string transcript() {
-    std::lock_guard lock{a.mu};
-    std::string all;
-    for (const auto& line : a.lines)
-      all += line + "\n";
-    return all;
-  }
+  void runToEnd() { runBuildToEnd(a); }
+  std::string transcript() { return transcriptText(a); }
 
   // Polls until `ready` holds; a bounded wait for the setup to get there.
   template <class Ready>

@@ -25,9 +25,9 @@ using test::writeZip;
 using test::ZipEntry;
 using ::testing::ElementsAre;
 
-constexpr unsigned fileMode = 0100644;
-constexpr unsigned folderMode = 040755;
-constexpr unsigned linkMode = 0120777;
+using test::fileMode;
+using test::folderMode;
+using test::linkMode;
 
 std::string repeat(std::string_view part, int times) {
   std::string out;

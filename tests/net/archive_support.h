@@ -11,6 +11,11 @@
 
 namespace recomp::test {
 
+// Unix modes as zip entries carry them: type bits and permissions.
+inline constexpr unsigned fileMode = 0100644;
+inline constexpr unsigned folderMode = 040755;
+inline constexpr unsigned linkMode = 0120777;
+
 // Every path under `root`, relative, '/'-separated, folders with a trailing '/', sorted.
 // Links are listed as they are, never followed.
 inline std::vector<std::string> tree(const std::string& root) {

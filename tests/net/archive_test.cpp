@@ -29,8 +29,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-constexpr unsigned folderMode = 040755;
-constexpr unsigned linkMode = 0120777;
+using test::folderMode;
+using test::linkMode;
 
 std::string repeat(std::string_view part, int times) {
   std::string out;

@@ -55,8 +55,7 @@ python3 -m http.server -b 127.0.0.1 -d "$work/www" "$port" >/dev/null 2>&1 &
 server=$!
 for _ in $(seq 50); do (echo >/dev/tcp/127.0.0.1/"$port") 2>/dev/null && break; sleep 0.1; done
 
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d", s }'; }
-status_field() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+. "$here/proc_sample.sh"
 
 for dpi in 96 192; do
   rm -rf "$work/root"
@@ -73,20 +72,13 @@ for dpi in 96 192; do
   sleep 0.2
   xdotool mousemove 1919 1199
   sleep 2  # the details panel fills, the setup's output is steady
-  c0=$(cpu_ns "$pid")
-  w0=$(status_field "$pid" voluntary_ctxt_switches)
-  t0=$(date +%s.%N)
-  sleep "$seconds"
-  c1=$(cpu_ns "$pid")
-  w1=$(status_field "$pid" voluntary_ctxt_switches)
-  t1=$(date +%s.%N)
+  sample_interval "$pid" "$seconds"
   lines=$(cat "$work/root/logs/"*.log | wc -l)
   kill -TERM "$pid"
   code=0
   wait "$pid" || code=$?
-  awk -v k="$k" -v rate="$rate" -v c="$((c1 - c0))" -v w="$((w1 - w0))" -v t0="$t0" -v t1="$t1" \
+  awk -v k="$k" -v rate="$rate" -v c="$cpu" -v w="$wakeups" -v t="$elapsed" \
     -v lines="$lines" -v code="$code" 'BEGIN {
-      t = t1 - t0
       printf "k=%d, %d lines/s asked (%d lines logged)  CPU %.2f %% of one core over %.1f s  wake-ups %.1f/s  exit %d\n",
         k, rate, lines, 100 * c / 1e9 / t, t, w / t, code
     }'

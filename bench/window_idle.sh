@@ -31,9 +31,7 @@ for entry in m["game"]["files"]:
 print(m["repo"].rstrip("/").split("/")[-1] + ".json")
 PY
 )
-# Nanoseconds on a CPU, all threads together.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d", s }'; }
-status_field() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+. "$(dirname "$0")/proc_sample.sh"
 
 for run in "96 missing" "192 missing" "96 found" "192 found"; do
   read -r dpi game <<<"$run"
@@ -46,20 +44,13 @@ for run in "96 missing" "192 missing" "96 found" "192 found"; do
   pid=$!
   sleep 3  # start-up and the first frames are not part of the idle figure
   size=$(xwininfo -root -tree | awk '/recomp installer/ { print $(NF - 1) }' | cut -d+ -f1)
-  c0=$(cpu_ns "$pid")
-  w0=$(status_field "$pid" voluntary_ctxt_switches)
-  t0=$(date +%s.%N)
-  sleep "$seconds"
-  c1=$(cpu_ns "$pid")
-  w1=$(status_field "$pid" voluntary_ctxt_switches)
-  t1=$(date +%s.%N)
+  sample_interval "$pid" "$seconds"
   peak=$(status_field "$pid" VmHWM)
   kill -TERM "$pid"
   code=0
   wait "$pid" || code=$?
-  awk -v dpi="$dpi" -v game="$game" -v size="$size" -v c="$((c1 - c0))" -v w="$((w1 - w0))" \
-    -v t0="$t0" -v t1="$t1" -v peak="$peak" -v code="$code" 'BEGIN {
-      t = t1 - t0
+  awk -v dpi="$dpi" -v game="$game" -v size="$size" -v c="$cpu" -v w="$wakeups" \
+    -v t="$elapsed" -v peak="$peak" -v code="$code" 'BEGIN {
       printf "k=%g (%s), game %-7s  CPU %.2f %% of one core over %.1f s  wake-ups %.1f/s  peak RSS %.1f MB  exit %d\n",
         dpi / 96, size, game, 100 * c / 1e9 / t, t, w / t, peak / 1024, code
     }'

@@ -63,7 +63,9 @@ class Proc {
 
   ConsoleOutput Reader;
   ConsoleInput Writer;
-  std::int64_t Pid;  // the system's id of the started process
+  // The id Kill takes: the started process's id on Windows; elsewhere the id of the process
+  // that keeps the command's session.
+  std::int64_t Pid;
 
   // Waits until the process has ended and its console is closed, releases the console and
   // returns the exit code, never negative: the system's unsigned 32-bit status on Windows (a

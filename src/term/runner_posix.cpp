@@ -1,15 +1,13 @@
-// The runner on a pseudo terminal. The command is the leader of a new session whose controlling
-// terminal is the pseudo terminal; a waiter thread reaps it and then closes the write end of
-// the "exited" pipe, which is how the reader learns that the process has ended. Reading ends
-// when every holder of the terminal has closed it, or once the process has ended and what it
-// left in the terminal has been read, whichever comes first: a background descendant that keeps
-// the terminal open must not keep the build waiting.
+// The runner on a pseudo terminal. The command runs in a new session whose controlling terminal
+// is the pseudo terminal, led by a keeper process (see keeper_posix.h). A waiter thread reaps
+// the keeper, which ends with the command, and then closes the write end of the "exited" pipe,
+// which is how the reader learns that the process has ended. Reading ends when every holder of the
+// terminal has closed it, or once the process has ended and what it left in the terminal has been
+// read, whichever comes first: a background descendant that keeps the terminal open must not keep
+// the build waiting.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,18 +20,15 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "sys/fd_posix.h"
 #include "sys/search_path.h"
-#include "sys/spawn_posix.h"
+#include "term/keeper_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
 
 using sys::Fd;
-using sys::SpawnActions;
-using sys::SpawnAttributes;
 
 struct Console {
   Fd terminal;  // our side of the pseudo terminal, non-blocking
@@ -95,44 +90,6 @@ Result<Terminal> openTerminal() {
   return Terminal{std::move(leader), name};
 }
 
-// The command as the leader of a new session with the terminal as its controlling terminal
-// (the first terminal a session leader opens becomes it) and standard streams, in `dir`, with
-// default signal handling and nothing of ours inherited beyond the environment.
-Result<pid_t> spawn(const std::string& path, std::string_view dir, const std::string& terminal,
-                    std::span<const std::string> args) {
-  SpawnActions actions;
-  SpawnAttributes attributes;
-  int error = ::posix_spawn_file_actions_addopen(actions.get(), 0, terminal.c_str(), O_RDWR, 0);
-  if (!error) error = ::posix_spawn_file_actions_adddup2(actions.get(), 0, 1);
-  if (!error) error = ::posix_spawn_file_actions_adddup2(actions.get(), 0, 2);
-  if (!error) error = ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
-  const std::string folder{dir};
-  if (!error && !folder.empty()) {
-    error = ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
-  }
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  if (!error) {
-    error = ::posix_spawnattr_setflags(
-        attributes.get(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  if (!error) error = ::posix_spawnattr_setsigmask(attributes.get(), &none);
-  if (!error) error = ::posix_spawnattr_setsigdefault(attributes.get(), &all);
-  if (error) return systemError("preparing the command", error);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  error = ::posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
-  if (error) return systemError(path, error);
-  return pid;
-}
-
 }  // namespace
 
 Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const std::string> args) {
@@ -153,7 +110,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   Fd exitedRead{ends[0]};
   Fd exitedWrite{ends[1]};
 
-  auto pid = spawn(path, dir, terminal->name, args);
+  auto pid = startKept(path, args, dir, terminal->name);
   if (!pid) return std::unexpected(pid.error());
 
   auto console = std::make_shared<Console>();
@@ -164,7 +121,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   try {
     std::thread{waitFor, *pid, std::move(code), std::move(exitedWrite)}.detach();
   } catch (const std::system_error& e) {
-    ::kill(*pid, SIGKILL);
+    Kill(*pid);
     ::waitpid(*pid, nullptr, 0);
     return fail(fmt::format("starting the waiter: {}", e.what()));
   }

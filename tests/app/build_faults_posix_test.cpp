@@ -341,6 +341,10 @@ TEST_F(BuildFaults, CancelEndsEveryProcessOfASetupThatNeverEnds) {
       "setsid sh -c 'echo \"tree $$\"; exec sleep 1000' &\n"
       // A grandchild in a session of its own, below a child that stays.
       "sh -c 'setsid sh -c \"echo tree \\$\\$; exec sleep 1000\" & echo \"tree $$\"; wait' &\n"
+      // A daemon: a session of its own whose parent has exited before its pid is named.
+      "daemon=$(perl -MPOSIX -e '$| = 1; if (my $p = fork) { print $p; exit }"
+      " POSIX::setsid(); open STDOUT, \">/dev/null\"; sleep 1000')\n"
+      "echo \"tree $daemon\"\n"
       // A process group of its own.
       "set -m\n"
       "sleep 1000 & echo \"tree $!\"\n"
@@ -351,11 +355,11 @@ TEST_F(BuildFaults, CancelEndsEveryProcessOfASetupThatNeverEnds) {
   // into a failure.
   std::vector<pid_t> tree;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (tree.size() < 5 && std::chrono::steady_clock::now() < deadline) {
+  while (tree.size() < 6 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
     tree = announcedTree(transcript());
   }
-  ASSERT_EQ(tree.size(), 5u) << transcript();
+  ASSERT_EQ(tree.size(), 6u) << transcript();
   std::vector<sys::Fd> processes;
   for (pid_t p : tree) {
     processes.push_back(watch(p));

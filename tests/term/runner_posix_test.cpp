@@ -176,16 +176,20 @@ TEST(Runner, FailureLeavesNothingBehind) {
 
 TEST(Runner, KillEndsTheWholeTree) {
   // The shell puts each background job into a process group of its own (set -m); the perl
-  // child goes further and starts a session of its own.
+  // child goes further and starts a session of its own. The last one is a daemon: a session of
+  // its own whose parent has exited (the shell waits for that parent before it names the pid).
   Proc proc = startShell(
       "set -m\n"
       "sleep 1000 & echo \"tree $!\"\n"
       "sh -c 'sleep 1000 & echo \"tree $!\"; wait' & echo \"tree $!\"\n"
       "perl -MPOSIX -e '$| = 1; if (!fork) { POSIX::setsid(); print \"tree $$\\n\"; sleep 1000 }"
       " sleep 1000' & echo \"tree $!\"\n"
+      "daemon=$(perl -MPOSIX -e '$| = 1; if (my $p = fork) { print $p; exit }"
+      " POSIX::setsid(); open STDOUT, \">/dev/null\"; sleep 1000')\n"
+      "echo \"tree $daemon\"\n"
       "wait\n");
-  std::vector<pid_t> tree = readNumbers(proc, "tree ", 5);
-  ASSERT_EQ(tree.size(), 5u);
+  std::vector<pid_t> tree = readNumbers(proc, "tree ", 6);
+  ASSERT_EQ(tree.size(), 6u);
   tree.push_back(static_cast<pid_t>(proc.Pid));
 
   std::vector<Fd> processes;
@@ -198,7 +202,7 @@ TEST(Runner, KillEndsTheWholeTree) {
     sessions.insert(session);
   }
   EXPECT_GE(groups.size(), 3u) << "the tree was meant to span process groups";
-  EXPECT_EQ(sessions.size(), 2u) << "one process was meant to leave the session";
+  EXPECT_EQ(sessions.size(), 3u) << "two processes were meant to leave the session";
 
   Kill(proc.Pid);
   for (std::size_t i = 0; i < tree.size(); ++i) {

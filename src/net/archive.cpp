@@ -87,18 +87,26 @@ bool sameCommit(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
 
+// Each writer copies every entry through one buffer of its own, left unfilled: a buffer per
+// entry cost more than the copying for archives of many small files.
+constexpr std::size_t copyBufferSize = 1 << 16;
+using CopyBuffer = std::unique_ptr<char[]>;
+CopyBuffer copyBuffer() {
+  return std::make_unique_for_overwrite<char[]>(copyBufferSize);
+}
+
 // Copies one entry's data into the file `path` and gives it `mode`.
-Status extract(zip_t* za, zip_uint64_t index, const std::string& path, unsigned mode) {
+Status extract(zip_t* za, zip_uint64_t index, const std::string& path, unsigned mode,
+               char* buffer) {
   std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in{zip_fopen_index(za, index, 0), &zip_fclose};
   if (!in) return fail(fmt::format("zip: {}", zipError(zip_get_error(za))));
   auto out = sys::File::create(path, mode);
   if (!out) return std::unexpected(out.error());
-  std::vector<char> buffer(1 << 16);
   for (;;) {
-    const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+    const zip_int64_t n = zip_fread(in.get(), buffer, copyBufferSize);
     if (n < 0) return fail(fmt::format("zip: {}", zipError(zip_file_get_error(in.get()))));
     if (n == 0) break;
-    if (auto w = out->write({buffer.data(), static_cast<std::size_t>(n)}); !w) return w;
+    if (auto w = out->write({buffer, static_cast<std::size_t>(n)}); !w) return w;
   }
   if (auto c = out->close(); !c) return c;
   return sys::setMode(path, mode);
@@ -146,20 +154,21 @@ class FirstFailure {
   std::optional<Error> error_;
 };
 
-Status write(zip_t* za, const Planned& entry) {
+Status write(zip_t* za, const Planned& entry, char* buffer) {
   if (entry.kind.folder) return sys::makeDirs(entry.path, 0755);
   if (entry.kind.link) return {};
   const auto cut = entry.path.find_last_of(sys::pathSeparator());
   if (auto s = sys::makeDirs(entry.path.substr(0, cut), 0755); !s) return s;
-  return extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644);
+  return extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644, buffer);
 }
 
 void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
                 FirstFailure& failure) {
+  const CopyBuffer buffer = copyBuffer();
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (plan[i].worker != worker) continue;
     if (failure.before(i)) return;
-    if (auto s = write(za, plan[i]); !s) {
+    if (auto s = write(za, plan[i], buffer.get()); !s) {
       failure.record(i, s.error());
       return;
     }
@@ -191,8 +200,9 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination)
   }
 
   const auto oneByOne = [&]() -> Status {
+    const CopyBuffer buffer = copyBuffer();
     for (const auto& entry : plan) {
-      if (auto s = write(za, entry); !s) return s;
+      if (auto s = write(za, entry, buffer.get()); !s) return s;
     }
     return {};
   };

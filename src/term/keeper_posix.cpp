@@ -81,7 +81,9 @@ int exitCodeOf(int status) {
     ::execve(launch.path, launch.argv, environ);
     failStart(report, Stage::command);
   }
+  // From here only the command's tree holds the terminal: reading ends when it lets go.
   ::close(report);
+  ::close_range(0, 2, 0);
   for (;;) {
     int status = 0;
     const pid_t ended = ::waitpid(-1, &status, 0);

@@ -1,15 +1,21 @@
-// The keeper is forked from a program that runs other threads, so between fork and exit it calls
-// only functions that are safe there: system calls on memory prepared before the fork.
+// The keeper is forked from a program that runs other threads, so from the fork on, the keeper
+// and the command (until it is executed) make nothing but direct system calls on memory prepared
+// before the fork: no C library function that could wait for a lock held by another thread at
+// the moment of the fork, and no sanitizer hook either (those are not fork-safe).
 #include "term/keeper_posix.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -32,15 +38,42 @@ struct StartFailure {
 struct Launch {
   const char* path;
   char* const* argv;
+  char* const* environment;
   const char* folder;  // null: stay where we are
   const char* terminal;
-  int report;  // write end of the start pipe, closed on exec
+  int report;          // write end of the start pipe, closed on exec
+  unsigned highestFd;  // for kernels without close_range
 };
+
+// The kernel's own signal-action record, which is not the C library's.
+struct KernelSignalAction {
+  std::uintptr_t handler;
+  unsigned long flags;
+  std::uintptr_t restorer;
+  std::uint64_t mask;
+};
+
+// A direct system call; -1 with errno set on failure, as the C library's wrapper reports it.
+template <typename... Args>
+long call(long number, Args... args) {
+  return ::syscall(number, args...);
+}
+
+[[noreturn]] void quit(int code) {
+  for (;;)
+    call(SYS_exit_group, code);
+}
+
+// A copy of this process with only the calling thread, as fork makes it, without the C
+// library's or a sanitizer's work around it.
+pid_t forkRaw() {
+  return static_cast<pid_t>(call(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+}
 
 [[noreturn]] void failStart(int report, Stage stage) {
   const StartFailure failure{stage, errno};
-  [[maybe_unused]] const ssize_t n = ::write(report, &failure, sizeof failure);
-  ::_exit(127);
+  call(SYS_write, report, &failure, sizeof failure);
+  quit(127);
 }
 
 int exitCodeOf(int status) {
@@ -49,51 +82,72 @@ int exitCodeOf(int status) {
   return 0;
 }
 
+void closeRange(unsigned first, unsigned last, unsigned highestFd) {
+  if (first > last) return;
+  if (call(SYS_close_range, first, last, 0) == 0) return;
+  for (unsigned fd = first; fd <= std::min(last, highestFd); ++fd)
+    call(SYS_close, fd);
+}
+
 // The keeper: a session of its own with the terminal as its controlling terminal (the first
 // terminal a session leader opens becomes it), none of our descriptors, default signals; then
 // the command as its child, in its session and process group.
 [[noreturn]] void keep(const Launch& launch) {
-  int report = launch.report;
-  if (report < 3) report = ::fcntl(report, F_DUPFD_CLOEXEC, 3);
-  if (report < 0) ::_exit(127);
+  long report = launch.report;
+  if (report < 3) report = call(SYS_fcntl, report, F_DUPFD_CLOEXEC, 3);
+  if (report < 0) quit(127);
+  const int out = static_cast<int>(report);
 
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
+  const KernelSignalAction byDefault{reinterpret_cast<std::uintptr_t>(SIG_DFL), 0, 0, 0};
   for (int s = 1; s < NSIG; ++s)
-    ::sigaction(s, &byDefault, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    call(SYS_rt_sigaction, s, &byDefault, nullptr, sizeof byDefault.mask);
+  const std::uint64_t none = 0;
+  call(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
 
-  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || ::setsid() < 0) failStart(report, Stage::keeper);
-  const int terminal = ::open(launch.terminal, O_RDWR);
-  if (terminal < 0) failStart(report, Stage::keeper);
-  for (int stream = 0; stream < 3; ++stream) {
-    if (::dup2(terminal, stream) < 0) failStart(report, Stage::keeper);
+  if (call(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0 || call(SYS_setsid) < 0) {
+    failStart(out, Stage::keeper);
   }
-  if (report > 3) ::close_range(3, static_cast<unsigned>(report) - 1, 0);
-  ::close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
-  if (launch.folder && ::chdir(launch.folder) != 0) failStart(report, Stage::folder);
+  const long terminal = call(SYS_openat, AT_FDCWD, launch.terminal, O_RDWR);
+  if (terminal < 0) failStart(out, Stage::keeper);
+  for (long stream = 0; stream < 3; ++stream) {
+    if (terminal != stream && call(SYS_dup3, terminal, stream, 0) < 0) {
+      failStart(out, Stage::keeper);
+    }
+  }
+  closeRange(3, static_cast<unsigned>(out) - 1, launch.highestFd);
+  closeRange(static_cast<unsigned>(out) + 1, ~0U, launch.highestFd);
+  if (launch.folder && call(SYS_chdir, launch.folder) != 0) failStart(out, Stage::folder);
 
-  const pid_t command = ::fork();
-  if (command < 0) failStart(report, Stage::keeper);
+  const pid_t command = forkRaw();
+  if (command < 0) failStart(out, Stage::keeper);
   if (command == 0) {
-    ::execve(launch.path, launch.argv, environ);
-    failStart(report, Stage::command);
+    call(SYS_execve, launch.path, launch.argv, launch.environment);
+    failStart(out, Stage::command);
   }
   // From here only the command's tree holds the terminal: reading ends when it lets go.
-  ::close(report);
-  ::close_range(0, 2, 0);
+  call(SYS_close, out);
+  closeRange(0, 2, launch.highestFd);
   for (;;) {
     int status = 0;
-    const pid_t ended = ::waitpid(-1, &status, 0);
-    if (ended == command) ::_exit(exitCodeOf(status));
-    if (ended < 0 && errno != EINTR) ::_exit(127);
+    const long ended = call(SYS_wait4, -1, &status, 0, nullptr);
+    if (ended == command) quit(exitCodeOf(status));
+    if (ended < 0 && errno != EINTR) quit(127);
   }
 }
 
 std::unexpected<Error> failure(std::string_view what, int error) {
   return fail(fmt::format("{}: {}", what, std::strerror(error)));
+}
+
+unsigned highestFd() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65535;
+  return static_cast<unsigned>(std::min<rlim_t>(limit.rlim_cur, 1U << 20)) - 1;
+}
+
+void reap(pid_t pid) {
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -111,10 +165,11 @@ Result<pid_t> startKept(const std::string& path, std::span<const std::string> ar
   if (::pipe2(ends, O_CLOEXEC) != 0) return failure("making a pipe", errno);
   Fd reportRead{ends[0]};
   Fd reportWrite{ends[1]};
-  const Launch launch{path.c_str(), argv.data(), folder.empty() ? nullptr : folder.c_str(),
-                      terminal.c_str(), reportWrite.get()};
+  const Launch launch{
+      path.c_str(),     argv.data(),       environ,    folder.empty() ? nullptr : folder.c_str(),
+      terminal.c_str(), reportWrite.get(), highestFd()};
 
-  const pid_t keeper = ::fork();
+  const pid_t keeper = forkRaw();
   if (keeper < 0) return failure("starting the command", errno);
   if (keeper == 0) keep(launch);
   reportWrite.reset();
@@ -129,14 +184,12 @@ Result<pid_t> startKept(const std::string& path, std::span<const std::string> ar
   if (n < 0) {
     const int error = errno;
     Kill(keeper);
-    while (::waitpid(keeper, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    reap(keeper);
     return failure("starting the command", error);
   }
 
   // The keeper exits at once after a failure it reports, or after reaping the command.
-  while (::waitpid(keeper, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  reap(keeper);
   if (n != static_cast<ssize_t>(sizeof started)) return failure("starting the command", EIO);
   switch (started.stage) {
     case Stage::folder:

@@ -55,15 +55,16 @@ std::int64_t exitCodeOf(int status) {
   return 0;
 }
 
-// The waiter: reaps `pid`, hands its code over and then signals the end by closing `exited`.
+// The waiter: reaps `pid`, signals the end by closing `exited` and then hands the code over, so
+// that once Wait has the code nothing of the command's is open here any more.
 void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited) {
   int status = 0;
   pid_t reaped;
   do {
     reaped = ::waitpid(pid, &status, 0);
   } while (reaped < 0 && errno == EINTR);
-  code.set_value(reaped == pid ? exitCodeOf(status) : 0);
   exited.reset();
+  code.set_value(reaped == pid ? exitCodeOf(status) : 0);
 }
 
 // The pseudo terminal's leader side and the path of its other side.

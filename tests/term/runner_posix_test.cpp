@@ -167,7 +167,8 @@ TEST(Runner, FailureLeavesNothingBehind) {
   EXPECT_THAT(missing.error().message(), HasSubstr("recomp-no-such-program"));
 
   auto badFolder = Start("/nonexistent/folder", "sh", none);
-  EXPECT_FALSE(badFolder);
+  ASSERT_FALSE(badFolder);
+  EXPECT_THAT(badFolder.error().message(), HasSubstr("/nonexistent/folder"));
 
   EXPECT_EQ(openFiles(), filesBefore);
   for (pid_t child : children())

@@ -1,8 +1,9 @@
 // Ending a command's process tree. The command runs in a session of its own, led by its keeper
 // (see keeper_posix.h), so the tree is every process of that session, which also finds
 // descendants whose parent has already gone, plus every descendant of those, which finds the
-// ones that started a session of their own: the keeper adopts those whose parent has gone. Everything found is stopped first, so that nothing can fork or exit out of sight
-// between two looks at the process table, and killed once a look finds nothing new.
+// ones that started a session of their own: the keeper adopts those whose parent has gone.
+// Everything found is stopped first, so that nothing can fork or exit out of sight between two
+// looks at the process table, and killed once a look finds nothing new.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -76,12 +76,6 @@ pid_t forkRaw() {
   quit(127);
 }
 
-int exitCodeOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 0;
-}
-
 void closeRange(unsigned first, unsigned last, unsigned highestFd) {
   if (first > last) return;
   if (call(SYS_close_range, first, last, 0) == 0) return;
@@ -151,6 +145,12 @@ void reap(pid_t pid) {
 }
 
 }  // namespace
+
+int exitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
+}
 
 Result<pid_t> startKept(const std::string& path, std::span<const std::string> args,
                         std::string_view dir, const std::string& terminal) {

@@ -49,12 +49,6 @@ std::unexpected<Error> systemError(std::string_view what, int error) {
   return fail(fmt::format("{}: {}", what, std::strerror(error)));
 }
 
-std::int64_t exitCodeOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 0;
-}
-
 // The waiter: reaps `pid`, signals the end by closing `exited` and then hands the code over, so
 // that once Wait has the code nothing of the command's is open here any more.
 void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited) {

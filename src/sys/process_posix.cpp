@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
@@ -24,12 +25,6 @@ namespace {
 
 std::unexpected<Error> systemError(std::string_view what, int error) {
   return fail(fmt::format("{}: {}", what, std::strerror(error)));
-}
-
-std::int64_t exitCodeOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 0;
 }
 
 Result<std::int64_t> reap(pid_t pid) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "term/proc.h"
 
@@ -124,7 +125,7 @@ void closeRange(unsigned first, unsigned last, unsigned highestFd) {
   for (;;) {
     int status = 0;
     const long ended = call(SYS_wait4, -1, &status, 0, nullptr);
-    if (ended == command) quit(exitCodeOf(status));
+    if (ended == command) quit(sys::exitCodeOf(status));
     if (ended < 0 && errno != EINTR) quit(127);
   }
 }
@@ -145,12 +146,6 @@ void reap(pid_t pid) {
 }
 
 }  // namespace
-
-int exitCodeOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 0;
-}
 
 Result<pid_t> startKept(const std::string& path, std::span<const std::string> args,
                         std::string_view dir, const std::string& terminal) {

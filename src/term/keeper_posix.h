@@ -24,7 +24,4 @@ namespace recomp::term {
 Result<pid_t> startKept(const std::string& path, std::span<const std::string> args,
                         std::string_view dir, const std::string& terminal);
 
-// A wait status as a code: the exit status, or 128 + the signal's number.
-int exitCodeOf(int status);
-
 }  // namespace recomp::term

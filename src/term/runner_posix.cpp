@@ -21,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "sys/search_path.h"
 #include "term/keeper_posix.h"
@@ -58,7 +59,7 @@ void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited) {
     reaped = ::waitpid(pid, &status, 0);
   } while (reaped < 0 && errno == EINTR);
   exited.reset();
-  code.set_value(reaped == pid ? exitCodeOf(status) : 0);
+  code.set_value(reaped == pid ? sys::exitCodeOf(status) : 0);
 }
 
 // The pseudo terminal's leader side and the path of its other side.

@@ -15,7 +15,7 @@
 #include "sys/fs.h"
 #include "sys/paths.h"
 #include "sys/unicode.h"
-#include "term/clean.h"
+#include "term/clean_stream.h"
 #include "term/proc.h"
 
 namespace recomp::app {
@@ -182,11 +182,13 @@ std::int64_t App::runBuild(BuildJob& job) {
   if (cancelledMeanwhile) term::Kill(proc->Pid);
 
   std::array<char, 4096> buffer{};
+  term::CleanStream cleaner;
   for (;;) {
     const auto n = proc->Read(buffer);
-    if (n && *n > 0) say(term::Clean({buffer.data(), *n}));
+    if (n && *n > 0) say(cleaner.feed({buffer.data(), *n}));
     if (!n || *n == 0) break;
   }
+  if (std::string rest = cleaner.finish(); !rest.empty()) say(rest);
   return proc->Wait();
 }
 

@@ -1,3 +1,8 @@
+// Where to cut: a prefix of the output may be cleaned on its own once the cleaner, having read
+// it, stands in plain text, its output does not end with a CR, and none of its decisions looked
+// past the prefix. From there, cleaning the rest alone gives what cleaning the whole would.
+// The scan below follows the cleaner's machine on the raw bytes without making any output; it
+// only tracks the state and whether the output would end with a CR.
 #include "term/clean_stream.h"
 
 #include <utility>
@@ -5,13 +10,181 @@
 #include "term/clean.h"
 
 namespace recomp::term {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr char kBel = '\x07';
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// What an ESC turns out to start, as far as a cursor forward goes.
+struct Forward {
+  enum Kind { kNone, kUnknown, kNothing, kSpaces } kind;
+  std::size_t end = 0;  // just past the C
+};
+
+Forward cursorForwardAt(std::string_view text, std::size_t esc) {
+  std::size_t p = esc + 1;
+  if (p == text.size()) return {Forward::kUnknown};
+  if (text[p] != '[') return {Forward::kNone};
+  const std::size_t digits = ++p;
+  while (p < text.size() && isDigit(text[p]))
+    ++p;
+  if (p == text.size()) return {Forward::kUnknown};
+  if (text[p] != 'C') return {Forward::kNone};
+  const std::string_view count = text.substr(digits, p - digits);
+  const bool zero = !count.empty() && count.find_first_not_of('0') == std::string_view::npos;
+  return {zero ? Forward::kNothing : Forward::kSpaces, p + 1};
+}
+
+// How far "digits ; 1" has been seen in a CSI sequence's parameters; ended by H, it is a line
+// start, which leaves a LF.
+enum class LineStart { kStart, kDigits, kSemicolon, kOne, kNo };
+
+LineStart next(LineStart at, char c) {
+  switch (at) {
+    case LineStart::kStart:
+      return isDigit(c) ? LineStart::kDigits : LineStart::kNo;
+    case LineStart::kDigits:
+      if (isDigit(c)) return LineStart::kDigits;
+      return c == ';' ? LineStart::kSemicolon : LineStart::kNo;
+    case LineStart::kSemicolon:
+      return c == '1' ? LineStart::kOne : LineStart::kNo;
+    case LineStart::kOne:
+    case LineStart::kNo:
+      break;
+  }
+  return LineStart::kNo;
+}
+
+// Whether an "ESC ]" with no BEL after it yet may still become an OSC (a BEL may come) or is
+// taken as no sequence, which is what cleaning it now does.
+enum class OpenOsc { kWait, kGiveUp };
+
+// The end of the longest prefix of `text` that can be cleaned on its own.
+std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
+  enum class State { kText, kAfterEsc, kInCsi };
+  const std::size_t lastBel = text.rfind(kBel);
+  State state = State::kText;
+  bool crAtEnd = false;  // the output so far would end with a CR, which a LF would join
+  LineStart lineStart = LineStart::kNo;
+  std::size_t settled = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == kEsc) {
+      const Forward forward = cursorForwardAt(text, pos);
+      if (forward.kind == Forward::kUnknown) return settled;
+      if (forward.kind != Forward::kNone) {
+        pos = forward.end;
+        if (forward.kind == Forward::kSpaces) {
+          state = State::kText;
+          crAtEnd = false;
+        }
+        if (state == State::kText && !crAtEnd) settled = pos;
+        continue;
+      }
+    }
+    switch (state) {
+      case State::kText:
+        // A sequence that goes leaves the output as it was before its ESC, CR or not.
+        if (c == kEsc) {
+          state = State::kAfterEsc;
+        } else {
+          crAtEnd = c == '\r';
+        }
+        ++pos;
+        break;
+      case State::kAfterEsc:
+        if (c == '[') {
+          state = State::kInCsi;
+          lineStart = LineStart::kStart;
+          ++pos;
+        } else if (c == ']' && lastBel != std::string_view::npos && lastBel > pos) {
+          pos = text.find(kBel, pos + 1) + 1;  // the whole OSC goes
+          state = State::kText;
+        } else if (c == ']' && openOsc == OpenOsc::kWait) {
+          return settled;
+        } else if (c == '=' || c == '>') {
+          state = State::kText;
+          ++pos;
+        } else {
+          state = State::kText;  // a lone ESC stays; this byte is read again as text
+          crAtEnd = false;
+        }
+        break;
+      case State::kInCsi:
+        if (isDigit(c) || c == ';' || c == '?') {
+          lineStart = next(lineStart, c);
+          ++pos;
+        } else if (isLetter(c)) {
+          state = State::kText;
+          if (c == 'H' && lineStart == LineStart::kOne) crAtEnd = false;  // a LF, joining a CR
+          ++pos;
+        } else {
+          state = State::kText;  // not a sequence: its bytes stay, this one is read again
+          crAtEnd = false;
+        }
+        break;
+    }
+    if (state == State::kText && !crAtEnd) settled = pos;
+  }
+  return settled;
+}
+
+// The length of the UTF-8 character that `s` ends in the middle of, or 0. Its first byte is the
+// last one that is no continuation byte; a decoder reaches it as the start of a character
+// whether or not the text is cut there.
+std::size_t unfinishedCharacter(std::string_view s) {
+  const std::size_t from = s.size() > 3 ? s.size() - 3 : 0;
+  for (std::size_t i = s.size(); i > from;) {
+    const auto b = static_cast<unsigned char>(s[--i]);
+    if ((b & 0xC0) == 0x80) continue;
+    std::size_t length = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+    }
+    return s.size() - i < length ? s.size() - i : 0;
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::string CleanStream::feed(std::string_view block) {
-  return Clean(block);
+  std::string joined;
+  std::string_view text = block;
+  if (!held_.empty()) {
+    joined = std::exchange(held_, {});
+    joined += block;
+    text = joined;
+  }
+  std::size_t cut = settledEnd(text, OpenOsc::kWait);
+  if (text.size() - cut > kCleanHoldLimit) cut = settledEnd(text, OpenOsc::kGiveUp);
+  if (text.size() - cut > kCleanHoldLimit) cut = text.size();
+  held_.assign(text.substr(cut));
+
+  std::string out = std::exchange(unsent_, {});
+  out += Clean(text.substr(0, cut));
+  const std::size_t open = unfinishedCharacter(out);
+  unsent_.assign(out, out.size() - open);
+  out.resize(out.size() - open);
+  return out;
 }
 
 std::string CleanStream::finish() {
-  return Clean(std::exchange(held_, {}));
+  std::string out = std::exchange(unsent_, {});
+  out += Clean(std::exchange(held_, {}));
+  return out;
 }
 
 }  // namespace recomp::term

@@ -34,8 +34,13 @@ class MeasureRef {
 std::vector<std::string> wrap(std::string_view s, double w, MeasureRef width);
 
 // `s` shortened in the middle with " … " until it is at most `w` wide, cutting between code
-// points; at most two code points are kept at each end, and texts of fewer than ten code
-// points are never cut.
+// points; at least two code points are kept at each end, and texts of fewer than ten code
+// points are never cut. The result is that of this loop over the L code points of `s`:
+//   text = s; for (n = L / 2; n > 4 && width(text) > w; --n)
+//     text = first n / 2 code points + " … " + last n / 2 code points;
+// It is found with a few measurements of short texts (prefixes of `s` and cuts), which gives
+// the loop's result as long as a prefix is never wider than a longer one and a cut never
+// wider than one that keeps more (so for every monospaced text and practical other text).
 std::string fit(std::string_view s, double w, MeasureRef width);
 
 // The byte offset of every code point of `s`, then s.size(); a byte that starts no valid

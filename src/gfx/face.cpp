@@ -19,8 +19,15 @@ namespace {
 
 // Glyphs are rendered at quarter-pixel horizontal offsets, so text keeps its shaped spacing.
 constexpr int kSubpixelSteps = 4;
-// Shaped lines kept per face before the cache starts afresh.
+// Shaped lines kept per face before the cache starts afresh. Drawing fills it: a frame draws
+// a few dozen texts, and the next frame mostly the same ones.
 constexpr std::size_t kMaxLines = 4096;
+// Measuring has a cache of its own, of widths only: fitting a line measures many texts that
+// are never drawn, and the same ones again on the next frame. It keeps two generations of
+// this many texts (the older one is dropped when the newer one is full), and texts longer
+// than kMaxMeasuredBytes are measured afresh every time rather than kept.
+constexpr std::size_t kMaxWidths = 1024;
+constexpr std::size_t kMaxMeasuredBytes = 512;
 
 struct StringHash {
   using is_transparent = void;
@@ -69,6 +76,7 @@ struct Face::Impl {
   hb_buffer_t* buffer = nullptr;
   double ascent = 0;
   std::unordered_map<std::string, Line, StringHash, std::equal_to<>> lines;
+  std::unordered_map<std::string, std::int32_t, StringHash, std::equal_to<>> widths, olderWidths;
   std::unordered_map<std::uint64_t, Bitmap> bitmaps;
 
   Impl(const FaceSource& src, double px) : source(src), pixelSize(px) {
@@ -95,10 +103,8 @@ struct Face::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
-  const Line& shape(std::string_view text) {
-    if (auto it = lines.find(text); it != lines.end()) return it->second;
-    if (lines.size() >= kMaxLines) lines.clear();
-    Line line;
+  // Shapes `text` into `buffer`.
+  void run(std::string_view text) {
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
                        static_cast<int>(text.size()));
@@ -106,6 +112,46 @@ struct Face::Impl {
     hb_buffer_set_language(buffer, hb_language_from_string("und", -1));
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(font, buffer, nullptr, 0);
+  }
+
+  // The advance of one line of text in 1/64 pixel.
+  std::int32_t advance(std::string_view text) {
+    if (text.size() > kMaxMeasuredBytes) {
+      if (auto it = lines.find(text); it != lines.end()) return it->second.advance;
+      return shapedAdvance(text);
+    }
+    if (auto it = widths.find(text); it != widths.end()) return it->second;
+    std::int32_t width = 0;
+    if (auto it = olderWidths.find(text); it != olderWidths.end()) {
+      width = it->second;
+    } else if (auto drawn = lines.find(text); drawn != lines.end()) {
+      width = drawn->second.advance;
+    } else {
+      width = shapedAdvance(text);
+    }
+    if (widths.size() >= kMaxWidths) {
+      std::swap(widths, olderWidths);
+      widths.clear();
+    }
+    widths.emplace(std::string{text}, width);
+    return width;
+  }
+
+  std::int32_t shapedAdvance(std::string_view text) {
+    run(text);
+    unsigned count = 0;
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    std::int32_t penX = 0;
+    for (unsigned i = 0; i < count; ++i)
+      penX += pos[i].x_advance;
+    return penX;
+  }
+
+  const Line& shape(std::string_view text) {
+    if (auto it = lines.find(text); it != lines.end()) return it->second;
+    if (lines.size() >= kMaxLines) lines.clear();
+    Line line;
+    run(text);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
@@ -174,7 +220,7 @@ double Face::ascent() const {
 double Face::measure(std::string_view s) const {
   std::int32_t widest = 0;
   forEachLine(s, [&](std::string_view line) {
-    if (!line.empty()) widest = std::max(widest, impl_->shape(line).advance);
+    if (!line.empty()) widest = std::max(widest, impl_->advance(line));
   });
   return widest / 64.0;
 }

@@ -1,6 +1,7 @@
 // Text at one size: a face source set to a size in device pixels, which shapes (HarfBuzz),
-// measures and draws (FreeType) strings. Shaped lines and rendered glyphs are cached for the
-// face's life. A face is used by one thread at a time.
+// measures and draws (FreeType) strings. Drawn lines stay shaped, the widths of short texts
+// measured lately are kept apart from them, and rendered glyphs are cached for the face's
+// life. A face is used by one thread at a time.
 #pragma once
 
 #include <memory>

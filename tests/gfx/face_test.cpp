@@ -35,6 +35,33 @@ TEST_F(FaceTest, MeasuresTheWidestLine) {
   EXPECT_NEAR(twice.measure("Choose folder"), 2 * face.measure("Choose folder"), 0.1);
 }
 
+TEST_F(FaceTest, WidthsStayTheSameWhateverWasMeasuredOrDrawnBefore) {
+  // Many throwaway texts (as fitting a line measures), a long text that no cache keeps, and
+  // drawing in between: every text keeps the width it had when it was first measured.
+  const Face mono(srcs[2], 13);
+  const Face face(srcs[0], 17);
+  const std::string longText(3000, 'm');
+  const std::vector<std::string> texts = {"Choose folder", "W", "\u0416\u00e9\u2026", longText};
+  std::vector<double> first, firstMono;
+  for (const std::string& t : texts) {
+    first.push_back(face.measure(t));
+    firstMono.push_back(mono.measure(t));
+  }
+  EXPECT_DOUBLE_EQ(mono.measure(longText), 3000 * mono.measure("m"));
+  Canvas c(200, 40);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string other = "text " + std::to_string(i);
+    (void)face.measure(other);
+    if (i % 1000 == 0)
+      face.draw(c, texts[static_cast<std::size_t>(i / 1000) % 3], 0, 0, {255, 255, 255, 255},
+                c.bounds());
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(face.measure(texts[i]), first[i]) << texts[i].substr(0, 20);
+    EXPECT_EQ(mono.measure(texts[i]), firstMono[i]) << texts[i].substr(0, 20);
+  }
+}
+
 TEST_F(FaceTest, TheMonospacedFaceHasEqualAdvances) {
   const Face mono(srcs[2], 13);
   EXPECT_DOUBLE_EQ(mono.measure("iiii"), mono.measure("WWWW"));

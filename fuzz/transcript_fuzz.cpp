@@ -1,7 +1,10 @@
 // The transcript fed arbitrary bytes in pieces: never more than 5000 lines, no line holds a
-// line break, a tab or invalid UTF-8, and the step fields change only through a finished step
-// line, to the values of the last one that a piece finished. Input: one byte (odd: a full
-// transcript, even: an empty one), then the pieces given to `out`, separated by NUL bytes.
+// line break, a tab or invalid UTF-8 or is longer than a bounded line, and the step fields
+// change only through a finished step line, to the values of the last one that a piece
+// finished. The line bound on its own, at a size the inputs reach: bounding a line after
+// each piece ends as bounding the whole line once. Input: one byte (odd: a full transcript,
+// even: an empty one; the rest picks the small bound), then the pieces given to `out`,
+// separated by NUL bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +14,10 @@
 
 #include "app/app.h"
 #include "app/step_line.h"
+#include "app/transcript_line.h"
 #include "check.h"
 #include "split.h"
+#include "sys/unicode.h"
 
 namespace {
 
@@ -22,6 +27,14 @@ namespace {
                static_cast<long long>(a.step), static_cast<long long>(a.steps));
   recomp::fuzz::printEscaped("step text", a.stepText);
   recomp::fuzz::fail(what);
+}
+
+// `piece` as the transcript holds text: every invalid byte as U+FFFD.
+std::string validText(std::string_view piece) {
+  std::string text;
+  for (std::size_t at = 0; at < piece.size();)
+    recomp::sys::appendUtf8(text, recomp::sys::nextCodePoint(piece, at));
+  return text;
 }
 
 }  // namespace
@@ -43,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.step = 0;
   a.steps = 0;
   a.stepText = "before";
+  const recomp::app::LineBound small{recomp::app::stopMarker.size() - 1 + (data[0] >> 1) % 16u,
+                                     (data[0] >> 5) % 8u};
+  std::string grown, whole;
   for (const std::string_view piece : recomp::fuzz::splitInput(data + 1, size - 1)) {
+    const std::string text = validText(piece);
+    grown += text;
+    whole += text;
+    recomp::app::boundLine(grown, small);
+
     const std::int64_t step = a.step, steps = a.steps;
     const std::string stepText = a.stepText;
     a.out(piece, nullptr);
@@ -61,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (line.find_first_of("\r\n\t") != std::string::npos || !recomp::fuzz::validUtf8(line)) {
         recomp::fuzz::printEscaped("line", line);
         broken(a, piece, "a line holds a control character or invalid UTF-8");
+      }
+      std::string again = line;
+      recomp::app::boundLine(again);
+      if (line.size() > recomp::app::maxBoundedBytes(recomp::app::LineBound{}) || again != line) {
+        recomp::fuzz::printEscaped("line", line);
+        broken(a, piece, "a line is not bounded");
       }
     }
     std::optional<recomp::app::StepLine> last;
@@ -83,6 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.step != wantStep || a.steps != wantSteps || a.stepText != wantText) {
       broken(a, piece, "the step fields changed other than through the last step line");
     }
+  }
+  recomp::app::boundLine(whole, small);
+  if (grown != whole) {
+    recomp::fuzz::printEscaped("bounded on the way", grown);
+    recomp::fuzz::printEscaped("bounded once", whole);
+    recomp::fuzz::fail("bounding a line on the way changed it");
   }
   return 0;
 }

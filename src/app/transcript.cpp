@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/step_line.h"
+#include "app/transcript_line.h"
 #include "sys/unicode.h"
 
 namespace recomp::app {
@@ -13,6 +14,13 @@ namespace {
 bool isPlainAscii(char c) {
   return static_cast<unsigned char>(c) < 0x80 && c != '\t' && c != '\r' && c != '\n';
 }
+
+// The open line is bounded at the end of every `out` and before a line is finished, so each
+// line is stored in the one form its whole text gives, however the output was cut. Within
+// one long piece of output it is also bounded whenever it grows past this size, which keeps
+// the memory down and changes nothing in the end.
+constexpr std::size_t boundAt = 64 * 1024;
+static_assert(boundAt > 2 * maxBoundedBytes(LineBound{}));
 
 }  // namespace
 
@@ -30,9 +38,11 @@ void App::out(std::string_view s, sys::File* logf, std::uint64_t gen) {
 void App::appendTranscript(std::string_view s) {
   std::string* open = &lines.back();
   for (std::size_t pos = 0; pos < s.size();) {
+    if (open->size() >= boundAt) boundLine(*open);
     // Plain ASCII text goes over in one piece up to the next byte that needs a decision.
     std::size_t run = pos;
-    while (run < s.size() && isPlainAscii(s[run])) ++run;
+    const std::size_t most = std::min(s.size(), pos + boundAt);
+    while (run < most && isPlainAscii(s[run])) ++run;
     open->append(s, pos, run - pos);
     if (run == s.size()) break;
     pos = run;
@@ -41,11 +51,13 @@ void App::appendTranscript(std::string_view s) {
       sys::appendUtf8(*open, sys::nextCodePoint(s, pos));
       continue;
     }
+    if (isPlainAscii(c)) continue;  // a long run, cut to bound the line on the way
     ++pos;
     switch (c) {
       case '\t': open->append(4, ' '); break;
       case '\r': open->clear(); break;
       default:  // '\n'
+        boundLine(*open);
         if (auto found = parseStepLine(*open)) {
           step = found->step;
           steps = found->steps;
@@ -57,6 +69,7 @@ void App::appendTranscript(std::string_view s) {
         break;
     }
   }
+  boundLine(*open);
 }
 
 void App::setReason(std::string s, std::uint64_t gen) {

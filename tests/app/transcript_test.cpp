@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/app.h"
 #include "app/step_line.h"
+#include "app/transcript_line.h"
 #include "support/temp_dir.h"
 
 namespace recomp::app {
@@ -76,6 +79,103 @@ TEST(Transcript, TheLogGetsTheBytesWithCrAsLf) {
   ASSERT_TRUE(logf->close());
   EXPECT_EQ(test::readAll(tmp.path("build.log")), "50%\n75%\n100%\nbad \xff byte\n");
   EXPECT_EQ(a.lines[1], "bad \xef\xbf\xbd byte");
+}
+
+// A failing compiler command as a build prints it: `size` bytes of flags on one line.
+std::string compilerCommand(std::size_t size) {
+  std::string line = "FAILED: unit.cpp.o /usr/bin/c++";
+  for (int i = 0; line.size() < size; ++i)
+    line += " -I/home/user/port/deps/lib" + std::to_string(i);
+  line.resize(size);
+  return line;
+}
+
+// What the end of a build reads as the reason: the text after the first stop marker of the
+// newest line that holds one.
+std::string reasonIn(const std::deque<std::string>& lines) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (auto at = it->find(stopMarker); at != std::string::npos)
+      return it->substr(at + stopMarker.size());
+  }
+  return {};
+}
+
+TEST(Transcript, ALongLineKeepsItsEndsAndItsStopText) {
+  const std::string before = compilerCommand(9000), after = compilerCommand(11000);
+  struct Case {
+    const char* name;
+    std::string line, reason;
+  };
+  const Case cases[] = {
+      {"stop text in the middle", before + "Setup stopped: the compiler failed." + after,
+       " the compiler failed." + after.substr(0, 500 - 21)},
+      {"stop text at the end", before + after + " Setup stopped: the compiler failed.",
+       " the compiler failed."},
+      {"stop text at the start", "Setup stopped: the compiler failed." + before + after,
+       " the compiler failed." + (before + after).substr(0, 1000 - 35)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App a;
+    a.out(c.line + "\nnext", nullptr);
+    ASSERT_EQ(a.lines.size(), 2u);
+    const std::string& kept = a.lines[0];
+    EXPECT_LE(kept.size(), maxBoundedBytes(LineBound{}));
+    EXPECT_EQ(kept.substr(0, 1000), c.line.substr(0, 1000));
+    EXPECT_EQ(kept.substr(kept.size() - 1000), c.line.substr(c.line.size() - 1000));
+    // The reason is the first 500 characters after the marker (or all of them up to the
+    // kept end), then the line's end after a gap.
+    const std::string reason = reasonIn(a.lines);
+    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason);
+    EXPECT_EQ(a.lines[1], "next");
+  }
+}
+
+TEST(Transcript, LinesTakeOneFormHoweverTheOutputIsCut) {
+  // Long lines and short ones, overwritten ones, tabs, multi-byte text, a long step line and
+  // stop texts, cut into pieces of every size at code point boundaries.
+  std::string output = "[1/3] Configuring\n" + compilerCommand(5000) + "\n";
+  output += "50%\r" + compilerCommand(30000) + "\r100%\n";
+  output += "\t\u0416\u00e9 " + compilerCommand(3000) + " Setup stopped: " + compilerCommand(700) +
+            "\u2026\U0001F600\n";
+  output += "[2/3] " + compilerCommand(2500) + "\n";
+  output +=
+      compilerCommand(70000) + " Setup stopped: cmake exited with 1\nopen " + compilerCommand(4000);
+  App whole;
+  whole.out(output, nullptr);
+  std::mt19937 rng(7);
+  for (const std::size_t most : {1u, 7u, 300u, 4096u, 100000u}) {
+    SCOPED_TRACE(most);
+    App cut;
+    for (std::size_t at = 0; at < output.size();) {
+      std::size_t next = std::min(output.size(), at + 1 + rng() % most);
+      while (next < output.size() && (static_cast<unsigned char>(output[next]) & 0xc0) == 0x80)
+        ++next;
+      cut.out(std::string_view{output}.substr(at, next - at), nullptr);
+      at = next;
+    }
+    EXPECT_EQ(cut.lines, whole.lines);
+    EXPECT_EQ(cut.step, whole.step);
+    EXPECT_EQ(cut.stepText, whole.stepText);
+  }
+  EXPECT_EQ(whole.step, 2);
+  EXPECT_EQ(whole.stepText.substr(0, 20), compilerCommand(20));
+  EXPECT_EQ(reasonIn(whole.lines), " cmake exited with 1");
+}
+
+TEST(Transcript, HoldsABoundedAmountWhateverTheLineLengths) {
+  App a;
+  const std::string line = compilerCommand(50000) + "\n";
+  for (int i = 0; i < 40; ++i) {
+    for (std::size_t at = 0; at < line.size(); at += 4096)
+      a.out(std::string_view{line}.substr(at, 4096), nullptr);
+  }
+  a.out(compilerCommand(3 << 20), nullptr);  // one call, no line end
+  ASSERT_EQ(a.lines.size(), 41u);
+  for (const std::string& kept : a.lines) {
+    EXPECT_LE(kept.size(), maxBoundedBytes(LineBound{}));
+    EXPECT_LE(kept.capacity(), 2 * maxBoundedBytes(LineBound{}));
+  }
 }
 
 TEST(StepLine, ParsesOnlyWholeStepLines) {

@@ -173,8 +173,10 @@ void App::play(const std::string& p) {
     options.windowsCommandLine = "cmd /c start \"\" \"" + name + "\"";
     options.hidden = true;
   } else {
+    // The shell starts in the script's folder, so a relative path (a relative build root)
+    // would name nothing from there: the script is then named from its own folder.
     program = "/bin/sh";
-    args = {p};
+    args = {p.starts_with('/') ? p : "./" + std::string{sys::fileName(p)}};
   }
   auto started = sys::Process::start(program, args, options);
   if (!started) {

@@ -24,13 +24,16 @@ bool isLaunchScript(std::string_view path) {
 
 }  // namespace
 
-void App::findLaunchers() {
-  launchers.clear();
-  // The whole joined path is the pattern, as the port's play pattern expects.
-  for (auto& match : sys::expandWildcard(sys::joinPath({repoDir(), m.Play}))) {
-    if (isLaunchScript(match)) launchers.push_back(std::move(match));
+std::vector<std::string> launchScripts(std::string_view buildDir, std::string_view play) {
+  std::vector<std::string> found;
+  // Only the play pattern is a pattern: a build folder such as "x [1]" is a folder.
+  for (auto& match : sys::expandWildcard(buildDir, play)) {
+    if (isLaunchScript(match)) found.push_back(std::move(match));
   }
-  std::sort(launchers.begin(), launchers.end());
+  std::sort(found.begin(), found.end());
+  return found;
 }
+
+void App::findLaunchers() { launchers = launchScripts(repoDir(), m.Play); }
 
 }  // namespace recomp::app

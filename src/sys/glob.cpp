@@ -22,8 +22,11 @@ void expandIn(const std::string& dir, std::string_view pattern, std::vector<std:
   }
 }
 
-std::vector<std::string> expand(std::string_view pattern, int depth) {
-  if (!hasWildcard(pattern)) {
+// The first `literal` bytes of `pattern` are a folder taken as written, ending where an element
+// ends; only the rest can hold wildcards.
+std::vector<std::string> expand(std::string_view pattern, std::size_t literal, int depth) {
+  literal = std::min(literal, pattern.size());
+  if (!hasWildcard(pattern.substr(literal))) {
     if (isDir(pattern) || fileExists(pattern)) return {std::string{pattern}};
     return {};
   }
@@ -36,17 +39,37 @@ std::vector<std::string> expand(std::string_view pattern, int depth) {
   const std::string dir = folder.empty() ? std::string{"."} : std::string{folder};
 
   std::vector<std::string> out;
-  if (!hasWildcard(dir)) {
+  if (folder.size() <= literal || !hasWildcard(folder.substr(literal))) {
     expandIn(dir, file, out);
     return out;
   }
   if (dir == pattern || depth > 256) return {};  // no progress: give up rather than recurse
-  for (const auto& d : expand(dir, depth + 1)) expandIn(d, file, out);
+  for (const auto& d : expand(dir, literal, depth + 1)) expandIn(d, file, out);
   return out;
+}
+
+// How much of `joined` (a folder joined with a relative pattern) is that folder's own path: the
+// longest run of whole elements that the two share, "foo/.." in the pattern having been
+// resolved by the join.
+std::size_t literalPart(std::string_view joined, std::string_view folder) {
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i <= folder.size() && i <= joined.size(); ++i) {
+    const bool folderEnds = i == folder.size() || isSeparator(folder[i]);
+    const bool joinedEnds = i == joined.size() || isSeparator(joined[i]);
+    if (folderEnds && joinedEnds) shared = i;
+    if (i == folder.size() || i == joined.size() || folder[i] != joined[i]) break;
+  }
+  return shared;
 }
 
 }  // namespace
 
-std::vector<std::string> expandWildcard(std::string_view pattern) { return expand(pattern, 0); }
+std::vector<std::string> expandWildcard(std::string_view pattern) { return expand(pattern, 0, 0); }
+
+std::vector<std::string> expandWildcard(std::string_view folder, std::string_view pattern) {
+  const std::string base = joinPath({folder});
+  const std::string joined = joinPath({folder, pattern});
+  return expand(joined, literalPart(joined, base), 0);
+}
 
 }  // namespace recomp::sys

@@ -13,4 +13,8 @@ namespace recomp::sys {
 // gives nothing.
 std::vector<std::string> expandWildcard(std::string_view pattern);
 
+// The same for `pattern` relative to `folder`, whose own path is taken as written: a "*", "?" or
+// "[" in it is a plain character.
+std::vector<std::string> expandWildcard(std::string_view folder, std::string_view pattern);
+
 }  // namespace recomp::sys

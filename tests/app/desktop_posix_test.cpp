@@ -68,12 +68,29 @@ TEST_F(Desktop, ADotInTheFoldersIsNoExtension) {
   EXPECT_TRUE(a.launchers.empty());
 }
 
-TEST_F(Desktop, ABracketInTheBuildFolderMatchesNothing) {
-  a.st.Root = tmp.path("odd[1");
-  tmp.write("odd[1/port/play-a.sh");
-  a.launchers = {"stale"};
-  a.findLaunchers();
-  EXPECT_TRUE(a.launchers.empty());
+TEST_F(Desktop, TheBuildFolderIsAFolderNotAPattern) {
+  // Neighbours that the roots below would match as patterns.
+  for (const char* other : {"rx", "x 1", "odd1"})
+    tmp.write(std::string{other} + "/port/play-other.sh");
+  for (const char* root : {"odd[1", "x [1]", "r?", "r*", "[]"}) {
+    SCOPED_TRACE(root);
+    a.st.Root = tmp.path(root);
+    tmp.write(std::string{root} + "/port/play-a.sh");
+    a.launchers = {"stale"};
+    a.findLaunchers();
+    EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path(std::string{root} + "/port/play-a.sh")});
+  }
+}
+
+TEST_F(Desktop, PlayFindsTheScriptOfARelativeBuildRoot) {
+  tmp.write("root/port/play-a.sh", "pwd -P > marker; : > marker.done\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(tmp.path());
+  a.play("root/port/play-a.sh");
+  fs::current_path(before);
+  EXPECT_EQ(waitForFile(tmp.path("root/port/marker")),
+            fs::canonical(tmp.path("root/port")).string() + "\n");
+  EXPECT_EQ(a.msg, "");
 }
 
 TEST_F(Desktop, PlayRunsTheScriptInItsFolder) {

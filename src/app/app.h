@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -45,6 +46,10 @@ std::string playLabel(std::string_view path);
 // with trailing spaces removed.
 std::vector<std::string> outputTail(const std::deque<std::string>& lines, std::size_t count);
 
+// The launch scripts in `buildDir`: the paths that the play pattern names under it (the folder's
+// own path is taken as written), with a launch script's extension, sorted by bytes.
+std::vector<std::string> launchScripts(std::string_view buildDir, std::string_view play);
+
 // The running system's name as the manifest's setup and note maps key it ("windows", "linux").
 std::string_view osName();
 
@@ -82,8 +87,15 @@ struct App final : gfx::Game {
   // The build that the fields above belong to; each build gets the next number, so a task of
   // an earlier build can tell that it must no longer touch them.
   std::uint64_t generation = 0;
+  // Kills that have read `pid` and not yet returned. A build task lets go of its process (so
+  // that the system may give its id to another one) only once none is left.
+  int killsInFlight = 0;
+  std::condition_variable buildChanged;  // with mu: a kill returned, a build task ended
 
   std::vector<std::string> launchers;  // UI thread only
+  // Folders chosen in a dialog while another screen than the start screen showed: they apply
+  // when it shows again or a build starts, so a running build's result stays its own.
+  std::vector<std::function<void()>> heldChoices;  // UI thread only
   std::string shots;                   // read-only after start-up
   // The release name and the code host's addresses, set by main from the executable's build
   // settings. A name that does not begin with "v" is a development build.
@@ -107,6 +119,9 @@ struct App final : gfx::Game {
   void build();
   // Back to the start screen at once; a running setup's process tree is ended.
   void cancel();
+  // The window is closing: the build is cancelled, its setup's tree ended, and its task given
+  // a moment to end (so no temporary archive is left behind).
+  void stopBuildForExit();
   // Runs the closures that background tasks queued, in order, without holding `mu`.
   void runLater();
 
@@ -119,7 +134,8 @@ struct App final : gfx::Game {
   // Sets `reason` under `mu` (with a generation: only while that build is the current one).
   void setReason(std::string s, std::uint64_t gen = anyBuild);
 
-  // Ends a process tree; the window's close uses it for a running setup (tests replace it).
+  // Ends a process tree; Cancel and the window's close use it for a running setup (tests
+  // replace it).
   std::function<void(std::int64_t)> kill = term::Kill;
 
   // The frame operations (frame.cpp): k from the display; one tick (close, queued work,
@@ -139,6 +155,9 @@ struct App final : gfx::Game {
   // Shows the system's folder dialog on a task of its own and returns at once; `then` runs
   // later on the UI thread, once, and only when a folder was chosen.
   void pickFolder(std::string title, std::function<void(std::string)> then);
+  // Runs the folder choices held while another screen showed (Update does when the start
+  // screen shows, `build` before it starts).
+  void applyHeldChoices();
   // Hands a folder, file or web address to the system's handler.
   void open(const std::string& target);
   // Starts the launch script `p` in its folder without waiting; sets msg only on failure.
@@ -170,12 +189,15 @@ struct App final : gfx::Game {
     sys::File log;  // the per-build log, when it could be opened
     std::atomic<bool> cancelled{false};
     std::string reason;  // the task's own copy of the reasons it gave
+    bool ended = false;  // guarded by mu; set when the task is done
   };
   // Waits for the current build task to end (tests and shutdown paths only).
   void waitForBuild();
 
  private:
   void appendTranscript(std::string_view s);  // the transcript part of `out`; `mu` held
+  // Kills the running setup's tree, if any, without holding `mu` while it waits.
+  void killSetup();
   std::int64_t runBuild(BuildJob& job);
   void finish(std::int64_t code, BuildJob& job);
 

@@ -31,10 +31,10 @@ struct SourceItem {
   std::string repo, ref, dir;
 };
 
-// The per-build log's file name: <name>-<YYYYMMDD-HHMMSS>.log in local time.
+// The per-build log's file name without ".log": <name>-<YYYYMMDD-HHMMSS> in local time.
 std::string logFileName(std::string_view repo, std::time_t when) {
   const sys::LocalTime t = sys::localTime(when);
-  return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}.log", sys::lastSlashElement(repo),
+  return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", sys::lastSlashElement(repo),
                      t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
@@ -70,6 +70,7 @@ std::string_view osName() {
 }
 
 void App::build() {
+  applyHeldChoices();  // a folder chosen during the last build is this build's
   if (!m.isGame(st.Game)) return;
   save();
 
@@ -90,14 +91,20 @@ void App::build() {
     stepText = "Getting the recomp's source";
     reason.clear();
     start = now;
+    pid = 0;  // an earlier build's setup, if any, was ended by its cancel
   }
   job->start = now;
   currentJob = job;
 
   const std::string logs = sys::joinPath({st.Root, "logs"});
   (void)sys::makeDirs(logs, 0755);
-  logPath = sys::joinPath({logs, logFileName(m.Repo, std::chrono::system_clock::to_time_t(now))});
-  if (auto f = sys::File::create(logPath, 0666)) {
+  const std::string name = logFileName(m.Repo, std::chrono::system_clock::to_time_t(now));
+  logPath = sys::joinPath({logs, name + ".log"});
+  // A build started in the same second as the last one gets a log of its own: the earlier
+  // task may still be writing to its file.
+  for (int n = 2; sys::fileExists(logPath) && n < 100; ++n)
+    logPath = sys::joinPath({logs, fmt::format("{}-{}.log", name, n)});
+  if (auto f = sys::File::createNew(logPath, 0666)) {
     job->log = std::move(*f);
     (void)job->log.write(
         fmt::format("recomp installer: {} at {}, {}/{}\ngame: {}\nbuilding in: {}\n", m.Repo,
@@ -111,6 +118,9 @@ void App::build() {
     if (earlier.joinable()) earlier.join();
     const std::int64_t code = runBuild(*job);
     finish(code, *job);
+    std::lock_guard lock{mu};
+    job->ended = true;
+    buildChanged.notify_all();
   });
 }
 
@@ -189,22 +199,37 @@ std::int64_t App::runBuild(BuildJob& job) {
     if (!n || *n == 0) break;
   }
   if (std::string rest = cleaner.finish(); !rest.empty()) say(rest);
+  {
+    // From here no kill can pick up this id, and the process is let go only after every kill
+    // that did has returned: the system cannot have given the id to another process yet.
+    std::unique_lock lock{mu};
+    if (pid == proc->Pid) pid = 0;
+    buildChanged.wait(lock, [this] { return killsInFlight == 0; });
+  }
   return proc->Wait();
 }
 
 void App::finish(std::int64_t code, BuildJob& job) {
+  // The outcome is this build's own: its folder's launch scripts, whatever root the user has
+  // chosen since.
+  std::vector<std::string> scripts = launchScripts(job.buildDir, m.Play);
   std::lock_guard lock{mu};
   const bool current = job.generation == generation;
-  if (current) pid = 0;
   if (!current || scr != screenWork) code = codeCancelled;
 
-  later.emplace_back([this, code] {
-    findLaunchers();
+  later.emplace_back([this, code, scripts] {
+    if (code == codeCancelled) {
+      findLaunchers();  // the screen stays as the user left it, with the root chosen there
+      return;
+    }
+    // Folders chosen meanwhile are held until the start screen shows, so st is still the
+    // state this build was started with.
+    launchers = scripts;
     if (code == 0 && !launchers.empty()) {
       st.Built = std::string{commit};
       save();
       scr = screenDone;
-    } else if (code != codeCancelled) {
+    } else {
       scr = screenFail;
     }
   });
@@ -221,6 +246,10 @@ void App::finish(std::int64_t code, BuildJob& job) {
     }
   }
   if (why.empty() && code != 0) why = fmt::format("The setup ended with exit code {}.", code);
+  if (why.empty() && scripts.empty()) {
+    why = fmt::format("The setup finished but left no launch script matching \"{}\" in {}.", m.Play,
+                      job.buildDir);
+  }
   why = upperFirst(std::move(why));
 
   if (job.log.isOpen()) {
@@ -234,15 +263,43 @@ void App::finish(std::int64_t code, BuildJob& job) {
 }
 
 void App::cancel() {
-  std::int64_t running = 0;
   {
     std::lock_guard lock{mu};
-    running = pid;
     scr = screenStart;
     msg = "Stopped. Build again to carry on: finished steps are kept.";
     if (currentJob) currentJob->cancelled = true;
   }
-  if (running != 0) term::Kill(running);
+  killSetup();
+}
+
+void App::killSetup() {
+  std::int64_t running = 0;
+  {
+    std::lock_guard lock{mu};
+    running = pid;
+    if (running == 0) return;
+    ++killsInFlight;
+  }
+  kill(running);  // never under the lock: it waits for the tree to end
+  std::lock_guard lock{mu};
+  --killsInFlight;
+  buildChanged.notify_all();
+}
+
+void App::stopBuildForExit() {
+  // Long enough for a download to notice the cancel and remove its archive, short enough that
+  // a task stuck elsewhere cannot keep the window from closing.
+  constexpr auto grace = std::chrono::seconds(5);
+  const std::shared_ptr<BuildJob> job = currentJob;
+  {
+    std::lock_guard lock{mu};
+    // A task between starting the setup and storing its id sees this and ends it itself.
+    if (job) job->cancelled = true;
+  }
+  killSetup();
+  if (!job) return;
+  std::unique_lock lock{mu};
+  buildChanged.wait_for(lock, grace, [&] { return job->ended; });
 }
 
 }  // namespace recomp::app

@@ -1,5 +1,7 @@
 // The folder choices of the start screen: the game folder and the build root. Neither saves
 // the state; a build does when it starts.
+#include <utility>
+
 #include "app/app.h"
 
 namespace recomp::app {
@@ -14,6 +16,11 @@ void App::chooseGame() {
       msg = "That folder has no " + m.filesText() + ". Pick the one the game is installed in.";
     }
   });
+}
+
+void App::applyHeldChoices() {
+  for (auto& choice : std::exchange(heldChoices, {}))
+    choice();
 }
 
 void App::chooseRoot() {

@@ -14,6 +14,9 @@
 namespace recomp::app {
 namespace {
 
+constexpr std::string_view noDialogMessage =
+    "No folder dialog here: install zenity or kdialog to choose a folder.";
+
 bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
@@ -52,19 +55,25 @@ bool dialogCommand(const std::string& title, std::string& program, std::vector<s
   return false;
 }
 
-// Shows the dialog and waits for it: the chosen folder, or nothing when the dialog could not
-// start, was cancelled or failed.
-std::optional<std::string> askFolder(const std::string& title) {
+// What the dialog gave: a folder, nothing (it could not start, was cancelled or failed), or
+// the news that this system has no dialog at all.
+struct Answer {
+  std::optional<std::string> folder;
+  bool noDialog = false;
+};
+
+// Shows the dialog and waits for it.
+Answer askFolder(const std::string& title) {
   std::string program;
   std::vector<std::string> args;
   sys::ProcessOptions options;
   options.captureOutput = true;
-  if (!dialogCommand(title, program, args, options)) return std::nullopt;
+  if (!dialogCommand(title, program, args, options)) return {.folder = std::nullopt, .noDialog = true};
   auto done = sys::runProcess(program, args, options);
-  if (!done || done->code != 0) return std::nullopt;
+  if (!done || done->code != 0) return {};
   std::string folder = folderAnswer(done->output);
-  if (folder.empty()) return std::nullopt;
-  return folder;
+  if (folder.empty()) return {};
+  return {.folder = std::move(folder), .noDialog = false};
 }
 
 }  // namespace
@@ -81,10 +90,22 @@ std::string folderAnswer(std::string_view output) {
 
 void App::pickFolder(std::string title, std::function<void(std::string)> then) {
   tasks.start([this, title = std::move(title), then = std::move(then)] {
-    auto folder = askFolder(title);
-    if (!folder) return;
+    Answer answer = askFolder(title);
     std::lock_guard lock{mu};
-    later.push_back([then, folder = std::move(*folder)] { then(folder); });
+    if (answer.noDialog) {
+      later.push_back([this] { msg = noDialogMessage; });
+      return;
+    }
+    if (!answer.folder) return;
+    later.push_back([this, then, folder = std::move(*answer.folder)] {
+      // Asked on the start screen, answered maybe during a build: the answer waits for the
+      // start screen, so the build's result stays its own.
+      if (scr == screenStart) {
+        then(folder);
+      } else {
+        heldChoices.push_back([then, folder] { then(folder); });
+      }
+    });
   });
 }
 

@@ -21,15 +21,11 @@ gfx::Size App::Layout(gfx::Host& host, int outsideWidth, int outsideHeight) {
 Result<gfx::Flow> App::Update(gfx::Host& host) {
   ++frame;
   if (host.closeRequested() || quitting) {
-    std::int64_t running = 0;
-    {
-      std::lock_guard lock{mu};
-      running = pid;
-    }
-    if (running != 0) kill(running);  // never under the lock: it waits for the tree to end
+    stopBuildForExit();
     return gfx::Flow::terminate;
   }
   runLater();
+  if (scr == screenStart) applyHeldChoices();
   if (!shots.empty()) shotScene();
   // Clicks are matched against the frame the user saw.
   kit.hits = kit.nextHits;

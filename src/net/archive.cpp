@@ -162,12 +162,20 @@ Status write(zip_t* za, const Planned& entry, char* buffer) {
   return extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644, buffer);
 }
 
+bool stopped(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+
+Error cancelledError() { return Error{"unpacking: cancelled"}; }
+
 void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
-                FirstFailure& failure) {
+                FirstFailure& failure, const std::atomic<bool>* cancel) {
   const CopyBuffer buffer = copyBuffer();
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (plan[i].worker != worker) continue;
     if (failure.before(i)) return;
+    if (stopped(cancel)) {
+      failure.record(i, cancelledError());
+      return;
+    }
     if (auto s = write(za, plan[i], buffer.get()); !s) {
       failure.record(i, s.error());
       return;
@@ -175,7 +183,8 @@ void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
   }
 }
 
-Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination) {
+Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
+              const std::atomic<bool>* cancel) {
   const std::string dest = sys::cleanPath(destination);
   const std::string prefix = dest + sys::pathSeparator();
   const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -202,6 +211,7 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination)
   const auto oneByOne = [&]() -> Status {
     const CopyBuffer buffer = copyBuffer();
     for (const auto& entry : plan) {
+      if (stopped(cancel)) return std::unexpected(cancelledError());
       if (auto s = write(za, entry, buffer.get()); !s) return s;
     }
     return {};
@@ -212,11 +222,11 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination)
   FirstFailure failure;
   std::thread helper;
   try {
-    helper = std::thread([&] { writeShare(second->get(), plan, 1, failure); });
+    helper = std::thread([&] { writeShare(second->get(), plan, 1, failure, cancel); });
   } catch (const std::system_error&) {
     return oneByOne();  // no thread to be had; nothing is written yet
   }
-  writeShare(za, plan, 0, failure);
+  writeShare(za, plan, 0, failure, cancel);
   helper.join();
   return failure.status();
 }
@@ -224,7 +234,7 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination)
 }  // namespace
 
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit,
-             std::string_view what) {
+             std::string_view what, const std::atomic<bool>* cancel) {
   auto archive = openArchive(zipPath);
   if (!archive) return std::unexpected(archive.error());
   if (isCommitId(commit)) {
@@ -236,7 +246,7 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
       return fail(fmt::format("{}: the archive is not of commit {}", what, commit));
     }
   }
-  return unpack(archive->get(), zipPath, dest);
+  return unpack(archive->get(), zipPath, dest, cancel);
 }
 
 Status fetch(const FetchRequest& r) {
@@ -285,7 +295,7 @@ Status fetch(const FetchRequest& r) {
   }
   if (auto s = openTemp(); !s || !temp) return s;  // an empty body still makes an archive file
   if (auto c = temp->close(); !c) return std::unexpected(wrap("downloading " + r.repo, c.error()));
-  return unzip(tempPath, r.dest, r.ref, r.repo);
+  return unzip(tempPath, r.dest, r.ref, r.repo, r.cancel);
 }
 
 }  // namespace recomp::net

@@ -16,7 +16,7 @@ struct FetchRequest {
   std::string ref;          // a commit id, tag or branch
   std::string dest;         // the folder to fill
   std::string tempDir;      // where the download is kept until it is unpacked
-  const std::atomic<bool>* cancel = nullptr;  // aborts the download when set
+  const std::atomic<bool>* cancel = nullptr;  // aborts the download or unpacking when set
 };
 
 // Leaves a folder that holds a ".git" folder alone; otherwise downloads the archive into an
@@ -27,8 +27,8 @@ Status fetch(const FetchRequest& request);
 // (mode & 0111) | 0644 set after writing, symbolic links skipped, every entry's data checked.
 // Every entry name is checked first: if one would land outside `dest`, nothing is written.
 // When `commit` is 40 hexadecimal digits and the archive's comment is a commit id, they must
-// be equal (the error then names `what`).
+// be equal (the error then names `what`). Setting `cancel` stops it before the next entry.
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit = {},
-             std::string_view what = {});
+             std::string_view what = {}, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace recomp::net

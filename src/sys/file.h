@@ -20,6 +20,8 @@ class File {
   // Opens `path` for reading and writing, created with permission bits `mode` (before the
   // umask) when missing, truncated when it exists.
   static Result<File> create(std::string_view path, unsigned mode);
+  // The same, but only a file that does not exist yet: never one that someone else writes.
+  static Result<File> createNew(std::string_view path, unsigned mode);
 
   // Creates a new file in `dir` named prefix + a random part + suffix, exclusively, readable and
   // writable by the user only.

@@ -43,6 +43,14 @@ Result<File> File::create(std::string_view path, unsigned mode) {
   return f;
 }
 
+Result<File> File::createNew(std::string_view path, unsigned mode) {
+  File f;
+  f.path_ = std::string{path};
+  f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (f.fd_ < 0) return systemError("open", path, errno);
+  return f;
+}
+
 Result<File> File::createTemp(std::string_view dir, std::string_view prefix,
                               std::string_view suffix) {
   std::random_device seed;

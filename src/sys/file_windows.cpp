@@ -57,6 +57,15 @@ Result<File> File::create(std::string_view path, unsigned mode) {
   return f;
 }
 
+Result<File> File::createNew(std::string_view path, unsigned mode) {
+  File f;
+  f.path_ = std::string{path};
+  const DWORD attributes = (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  f.handle_ = openWide(f.path_, CREATE_NEW, attributes);
+  if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
+  return f;
+}
+
 Result<File> File::createTemp(std::string_view dir, std::string_view prefix,
                               std::string_view suffix) {
   std::random_device seed;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,36 @@ TEST_F(BuildFaults, CancelDuringAStalledDownloadEndsTheBuildWithoutTheServer) {
   EXPECT_THAT(filesIn(tmp.path("root/port")), IsEmpty());
   EXPECT_THAT(transcript(), Not(HasSubstr("> sh")));
   EXPECT_THAT(diagLog(), HasSubstr("setup exit -2: "));
+}
+
+// Closing the window while the archive downloads: the program is about to end, so the task is
+// waited for here, and it removes its temporary archive before the program goes.
+TEST_F(BuildFaults, ClosingTheWindowDuringADownloadLeavesNoArchive) {
+  const std::string archive =
+      archiveOf(markerSetup, {{"port-main/big", std::string(1 << 20, 'b')}});
+  server.routes().Get(R"(/owner/port/archive/.*)", [this, archive](const httplib::Request&,
+                                                                   httplib::Response& res) {
+    res.set_content_provider(
+        archive.size(), "application/zip",
+        [this, archive](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset > 0) {
+            gate.hold();
+            return false;
+          }
+          return sink.write(archive.data(), archive.size() / 2);
+        });
+  });
+  start();
+  a.build();
+  gate.awaitReached();
+  // The first half of the archive is on its way to the temporary file.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (filesIn(tmp.path("tmp")).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_THAT(filesIn(tmp.path("tmp")), Not(IsEmpty()));
+  a.stopBuildForExit();
+  EXPECT_THAT(filesIn(tmp.path("tmp")), IsEmpty()) << "the temporary archive was left";
+  EXPECT_THAT(filesIn(tmp.path("root/port")), IsEmpty());
 }
 
 // A tmpfs of a few pages, mounted for the test and detached again at its end.

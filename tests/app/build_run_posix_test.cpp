@@ -53,14 +53,17 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
 TEST_F(BuildRun, TheReasonComesFromTheNewestSetupStoppedLineOrTheExitCode) {
   struct Case {
     const char* script;
-    const char* reason;
+    std::string reason;
     screen scr;
   };
   const Case cases[] = {
       {"echo 'Setup stopped: first'\necho 'x Setup stopped:  no game data found  '\nexit 2\n",
        "No game data found", screenFail},
       {"echo 'Setup stopped:'\nexit 2\n", "The setup ended with exit code 2.", screenFail},
-      {"exit 0\n", "", screenFail},  // no launch script
+      {"exit 0\n",
+       "The setup finished but left no launch script matching \"play-*\" in " +
+           tmp.path("root/port") + ".",
+       screenFail},
       {"echo 'Setup stopped: élan'\nexit 0\n", "Élan", screenFail},
       {"exit 255\n", "The setup ended with exit code 255.", screenFail},
       {"kill -9 $$\n", "The setup ended with exit code 137.", screenFail},
@@ -158,6 +161,94 @@ TEST_F(BuildRun, ANewBuildRightAfterACancelOwnsTheScreen) {
   EXPECT_EQ(transcript().find("ready"), std::string::npos);  // the first build's lines are gone
   EXPECT_NE(diagLog().find("setup exit -2: "), std::string::npos);
   EXPECT_NE(diagLog().find("setup exit 0: "), std::string::npos);
+}
+
+// "Change…" left open, "Build my recomp" pressed, the dialog answered during the build: the
+// build's result is its own, and the folder chosen is the next build's.
+TEST_F(BuildRun, AFolderChosenDuringABuildIsTheNextBuildsFolder) {
+  serveSetup("printf 'exit 0\\n' > play-x.sh\n");
+  const std::string stub = tmp.write("bin/zenity", "#!/bin/sh\necho '" + tmp.mkdir("other") + "'\n");
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  recomp::test::EnvOverride path{"PATH", tmp.path("bin") + ":/usr/bin:/bin"};
+  a.chooseRoot();
+  a.waitForTasks();  // the answer is queued
+  a.build();
+  a.runLater();  // the answer arrives while the build runs
+  EXPECT_EQ(a.st.Root, tmp.path("root"));
+  a.waitForBuild();
+  a.runLater();
+  EXPECT_EQ(a.scr, screenDone);
+  EXPECT_EQ(a.reason, "");
+  EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root/port/play-x.sh")});
+  EXPECT_EQ(a.st.Built, commit);
+  const std::string saved = test::readAll(a.stPath);
+  EXPECT_NE(saved.find("\"root\": \"" + tmp.path("root") + "\""), std::string::npos) << saved;
+
+  a.scr = screenStart;  // "Rebuild"
+  a.applyHeldChoices();
+  EXPECT_EQ(a.st.Root, tmp.path("other"));
+  serveSetup("exit 3\n");
+  runToEnd();  // in the new root, which holds no build: nothing claims it was built
+  EXPECT_EQ(a.scr, screenFail);
+  EXPECT_TRUE(a.launchers.empty());
+  EXPECT_TRUE(std::filesystem::exists(tmp.path("other/port/setup.sh")));
+}
+
+// After a cancel the old setup's id is gone from `pid`, and a new build stores its own only
+// once its setup runs.
+TEST_F(BuildRun, TheProcessIdBelongsToItsBuild) {
+  serveSetup("echo ready\nsleep 600\n");
+  a.build();
+  ASSERT_TRUE(waitForOutput("ready"));
+  std::int64_t first = 0;
+  {
+    std::lock_guard lock{a.mu};
+    first = a.pid;
+  }
+  EXPECT_NE(first, 0);
+  std::vector<std::int64_t> killed;
+  a.kill = [&](std::int64_t p) {
+    killed.push_back(p);
+    term::Kill(p);
+  };
+  a.cancel();
+  serveSetup("echo second\nsleep 600\n");
+  a.build();
+  {
+    std::lock_guard lock{a.mu};
+    EXPECT_NE(a.pid, first);
+  }
+  ASSERT_TRUE(waitForOutput("second"));
+  std::int64_t second = 0;
+  {
+    std::lock_guard lock{a.mu};
+    second = a.pid;
+  }
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+  a.cancel();
+  a.waitForBuild();
+  EXPECT_EQ(killed, (std::vector<std::int64_t>{first, second}));
+  std::lock_guard lock{a.mu};
+  EXPECT_EQ(a.pid, 0);
+}
+
+TEST_F(BuildRun, BuildsInTheSameSecondKeepLogsOfTheirOwn) {
+  serveSetup("echo ready\nsleep 600\n");
+  a.build();
+  ASSERT_TRUE(waitForOutput("ready"));
+  const std::string firstLog = a.logPath;
+  a.cancel();
+  serveSetup("echo second\n");
+  a.build();
+  a.waitForBuild();
+  EXPECT_NE(a.logPath, firstLog);
+  const std::string first = test::readAll(firstLog), second = test::readAll(a.logPath);
+  EXPECT_NE(first.find("ready"), std::string::npos) << first;
+  EXPECT_NE(first.find("\n== exit code -2 after "), std::string::npos) << first;
+  EXPECT_EQ(second.find("ready"), std::string::npos) << second;
+  EXPECT_EQ(second.find("exit code -2"), std::string::npos) << second;
+  EXPECT_NE(second.find("second"), std::string::npos) << second;
 }
 
 TEST(BuildRunFormat, DurationsReadLikeGo) {

@@ -97,10 +97,31 @@ TEST_F(FolderPicker, NothingHappensWithoutAFolder) {
   }
 }
 
-TEST_F(FolderPicker, NothingHappensWithoutADialogProgram) {
+TEST_F(FolderPicker, WithoutADialogProgramTheMessageNamesWhatToInstall) {
   a.chooseGame();
-  EXPECT_EQ(settle(), 0u);
-  EXPECT_EQ(a.msg, "earlier");
+  EXPECT_EQ(settle(), 1u);
+  EXPECT_EQ(a.msg, "No folder dialog here: install zenity or kdialog to choose a folder.");
+  EXPECT_EQ(a.st.Game, tmp.path("old game"));
+}
+
+TEST_F(FolderPicker, AnAnswerOnAnotherScreenWaitsForTheStartScreen) {
+  const std::string game = gameFolder();
+  for (const screen other : {screenWork, screenDone, screenFail}) {
+    a.scr = other;
+    dialog("zenity", game);
+    a.chooseGame();
+    EXPECT_EQ(settle(), 1u);
+    dialog("zenity", tmp.mkdir("later root"));
+    a.chooseRoot();
+    EXPECT_EQ(settle(), 1u);
+    EXPECT_EQ(a.st.Game, tmp.path("old game"));
+    EXPECT_EQ(a.st.Root, tmp.path("root"));
+    a.scr = screenStart;
+    a.applyHeldChoices();
+    EXPECT_EQ(a.st.Game, game);
+    EXPECT_EQ(a.st.Root, tmp.path("later root"));
+    a.st = state{tmp.path("root"), tmp.path("old game"), ""};
+  }
 }
 
 TEST_F(FolderPicker, KdialogWhenThereIsNoZenity) {

@@ -140,6 +140,18 @@ unsigned highestFd() {
   return static_cast<unsigned>(std::min<rlim_t>(limit.rlim_cur, 1U << 20)) - 1;
 }
 
+// Our environment with TERM set to the terminal type every command gets here.
+std::vector<char*> commandEnvironment(std::string& term) {
+  term = std::string{"TERM="} + std::string{kTerminalType};
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TERM=", 5) != 0) env.push_back(*e);
+  }
+  env.push_back(term.data());
+  env.push_back(nullptr);
+  return env;
+}
+
 void reap(pid_t pid) {
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -155,13 +167,16 @@ Result<pid_t> startKept(const std::string& path, std::span<const std::string> ar
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const std::string folder{dir};
+  std::string termSetting;
+  std::vector<char*> environment = commandEnvironment(termSetting);
 
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return failure("making a pipe", errno);
   Fd reportRead{ends[0]};
   Fd reportWrite{ends[1]};
   const Launch launch{
-      path.c_str(),     argv.data(),       environ,    folder.empty() ? nullptr : folder.c_str(),
+      path.c_str(),     argv.data(),       environment.data(),
+      folder.empty() ? nullptr : folder.c_str(),
       terminal.c_str(), reportWrite.get(), highestFd()};
 
   const pid_t keeper = forkRaw();

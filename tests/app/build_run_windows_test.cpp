@@ -86,7 +86,7 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
 TEST_F(BuildRun, TheReasonComesFromTheNewestSetupStoppedLineOrTheExitCode) {
   struct Case {
     std::initializer_list<std::string_view> script;
-    const char* reason;
+    std::string reason;
     bool fromOutput;  // the reason is read from the output
     const char* argument = "{game}";
   };
@@ -95,7 +95,10 @@ TEST_F(BuildRun, TheReasonComesFromTheNewestSetupStoppedLineOrTheExitCode) {
        "No game data found",
        true},
       {{"echo Setup stopped:", "exit /b 2"}, "The setup ended with exit code 2.", false},
-      {{"exit /b 0"}, "", false},  // no launch script
+      {{"exit /b 0"},
+       "The setup finished but left no launch script matching \"" + a.m.Play + "\" in " +
+           a.repoDir() + ".",
+       false},
       // Text outside ASCII comes in as an argument, which reaches cmd as UTF-16: cmd reads a
       // batch file in the console's code page, which Wine's chcp does not switch.
       {{"echo %~1", "exit /b 0"}, "\xc3\x89lan", true, "Setup stopped: \xc3\xa9lan"},

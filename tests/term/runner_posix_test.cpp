@@ -148,6 +148,17 @@ TEST(Runner, RunsInItsFolderOnItsOwnTerminalWithOurEnvironment) {
   EXPECT_EQ(proc.Wait(), 0);
 }
 
+// Started from a terminal emulator or from the desktop, the command sees the same terminal.
+TEST(Runner, TheTerminalTypeIsAlwaysTheSame) {
+  for (const char* ours : std::initializer_list<const char*>{"xterm-256color", "", nullptr}) {
+    SCOPED_TRACE(ours ? ours : "(unset)");
+    test::EnvOverride term{"TERM", ours ? std::optional<std::string>{ours} : std::nullopt};
+    Proc proc = startShell("echo \"[$TERM]\"; env | grep -c '^TERM='");
+    EXPECT_EQ(readAll(proc), "[dumb]\r\n1\r\n");
+    EXPECT_EQ(proc.Wait(), 0);
+  }
+}
+
 TEST(Runner, WriterReachesTheCommand) {
   Proc proc = startShell("read line; echo \"got $line\"");
   auto sent = proc.Write("abc\n");

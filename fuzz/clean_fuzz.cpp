@@ -1,12 +1,18 @@
 // Clean against a reference made of its four passes, written as plainly as they read: each
-// pass scans the whole text left to right and replaces non-overlapping matches.
+// pass scans the whole text left to right and replaces non-overlapping matches. Then the same
+// input cut into blocks and cleaned through a stream: the pieces joined are Clean of the whole,
+// and decoding them one by one gives the characters of the whole.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check.h"
+#include "sys/unicode.h"
 #include "term/clean.h"
+#include "term/clean_stream.h"
 
 namespace {
 
@@ -102,6 +108,53 @@ std::string reference(std::string_view s) {
   return pass(t, crLf, [](std::string_view) { return std::string{"\n"}; });
 }
 
+// A few cut points taken from the input itself, so that a crashing input replays the same cuts.
+std::vector<std::size_t> cutPoints(std::string_view in) {
+  std::uint64_t h = 14695981039346656037u;  // FNV-1a
+  for (unsigned char c : in)
+    h = (h ^ c) * 1099511628211u;
+  std::vector<std::size_t> cuts;
+  if (in.empty()) return cuts;
+  for (std::uint64_t n = 1 + h % 8; n > 0; --n) {
+    h = h * 6364136223846793005u + 1442695040888963407u;
+    cuts.push_back(static_cast<std::size_t>((h >> 33) % (in.size() + 1)));
+  }
+  std::ranges::sort(cuts);
+  return cuts;
+}
+
+std::u32string decoded(std::string_view s) {
+  std::u32string chars;
+  for (std::size_t pos = 0; pos < s.size();)
+    chars += recomp::sys::nextCodePoint(s, pos);
+  return chars;
+}
+
+void checkSplit(std::string_view in, const std::string& whole) {
+  recomp::term::CleanStream stream;
+  std::string joined;
+  std::u32string chars;
+  const auto take = [&](const std::string& piece) {
+    joined += piece;
+    chars += decoded(piece);
+  };
+  std::size_t from = 0;
+  for (std::size_t cut : cutPoints(in)) {
+    take(stream.feed(in.substr(from, cut - from)));
+    from = cut;
+  }
+  take(stream.feed(in.substr(from)));
+  take(stream.finish());
+  // Nothing held can outgrow the bound when the whole input fits in it.
+  if (in.size() > recomp::term::kCleanHoldLimit) return;
+  if (joined != whole || chars != decoded(whole)) {
+    recomp::fuzz::printEscaped("input", in);
+    recomp::fuzz::printEscaped("Clean", whole);
+    recomp::fuzz::printEscaped("stream", joined);
+    recomp::fuzz::fail("the stream's pieces differ from Clean of the whole");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,5 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recomp::fuzz::printEscaped("reference", want);
     recomp::fuzz::fail("Clean differs from its four passes");
   }
+  checkSplit(in, got);
   return 0;
 }

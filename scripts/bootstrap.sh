@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  g++ cmake ninja-build pkg-config git
+  # toolchain (gcc on its own too: a whole-build test compiles a C project with the real tools)
+  g++ gcc cmake ninja-build pkg-config git
   # libraries of the Linux build
   libsdl2-dev libfreetype-dev libharfbuzz-dev libcurl4-openssl-dev libzip-dev libpng-dev libx11-dev
   nlohmann-json3-dev libfmt-dev

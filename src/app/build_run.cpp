@@ -215,7 +215,8 @@ void App::finish(std::int64_t code, BuildJob& job) {
   std::vector<std::string> scripts = launchScripts(job.buildDir, m.Play);
   std::lock_guard lock{mu};
   const bool current = job.generation == generation;
-  if (!current || scr != screenWork) code = codeCancelled;
+  // Cancelled, or left for another screen, or the window is closing.
+  if (!current || scr != screenWork || job.cancelled) code = codeCancelled;
 
   later.emplace_back([this, code, scripts] {
     if (code == codeCancelled) {

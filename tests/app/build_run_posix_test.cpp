@@ -233,6 +233,15 @@ TEST_F(BuildRun, TheProcessIdBelongsToItsBuild) {
   EXPECT_EQ(a.pid, 0);
 }
 
+TEST_F(BuildRun, ClosingTheWindowEndsTheSetupAndItsTask) {
+  serveSetup("sh -c 'sleep 600' &\necho ready\nsleep 600\n");
+  a.build();
+  ASSERT_TRUE(waitForOutput("ready"));
+  a.stopBuildForExit();
+  // The task has ended by now: its log is closed with the cancelled build's trailer.
+  EXPECT_NE(buildLog().find("\n== exit code -2 after "), std::string::npos) << buildLog();
+}
+
 TEST_F(BuildRun, BuildsInTheSameSecondKeepLogsOfTheirOwn) {
   serveSetup("echo ready\nsleep 600\n");
   a.build();

@@ -22,7 +22,7 @@ std::string manyDefinitions() {
 }
 
 std::string setupScript(const std::string& defs) {
-  return "export TERM=dumb CLICOLOR_FORCE=1\n"
+  return "export CLICOLOR_FORCE=1\n"
          "mkdir -p demo && cd demo\n"
          "cat > CMakeLists.txt <<'EOF'\n"
          "cmake_minimum_required(VERSION 3.16)\n"

@@ -1,4 +1,5 @@
 // Output of a real pseudo terminal, read in small pieces and cleaned through a stream.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -62,10 +63,8 @@ TEST(CleanStreamConsole, NoLineIsLostAndNoSequenceIsLeft) {
     lines.emplace_back(cr == std::string_view::npos ? line : line.substr(cr + 1));
   }
   ASSERT_EQ(lines.size(), std::size_t{kLines});
-  for (int i = 1; i <= kLines; ++i) {
-    const std::string n = std::to_string(i);
-    ASSERT_EQ(lines[i - 1], "[" + n + "/3000] é€😀 line " + n);
-  }
+  for (int i = 1; i <= kLines; ++i)
+    ASSERT_EQ(lines[i - 1], fmt::format("[{0}/3000] é€😀 line {0}", i));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 std::vector<std::string> pieces(const std::vector<std::string>& blocks) {
   CleanStream stream;
   std::vector<std::string> out;
+  out.reserve(blocks.size() + 1);
   for (const auto& block : blocks)
     out.push_back(stream.feed(block));
   out.push_back(stream.finish());

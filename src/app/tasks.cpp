@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "sys/crash_stack.h"
+
 namespace recomp::app {
 
 bool Tasks::start(std::function<void()> work) {
@@ -15,6 +17,7 @@ bool Tasks::start(std::function<void()> work) {
   std::thread thread;
   try {
     thread = std::thread{[work = std::move(work), ended] {
+      const sys::CrashStack crashStack;
       work();
       ended->store(true);
     }};

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "sys/crash_stack.h"
 #include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "sys/search_path.h"
@@ -53,6 +54,7 @@ std::unexpected<Error> systemError(std::string_view what, int error) {
 // The waiter: reaps `pid`, signals the end by closing `exited` and then hands the code over, so
 // that once Wait has the code nothing of the command's is open here any more.
 void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited) {
+  const sys::CrashStack crashStack;
   int status = 0;
   pid_t reaped;
   do {

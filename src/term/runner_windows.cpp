@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sys/command_line.h"
+#include "sys/crash_stack.h"
 #include "sys/handle_windows.h"
 #include "sys/search_path.h"
 #include "sys/system_text_windows.h"
@@ -132,6 +133,7 @@ struct Waiting {
 };
 
 void waitFor(std::shared_ptr<Waiting> w) {
+  const sys::CrashStack crashStack;
   WaitForSingleObject(w->process.get(), INFINITE);
   DWORD status = 0;
   if (!GetExitCodeProcess(w->process.get(), &status)) status = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "net/http.h"
+#include "sys/crash_stack.h"
 #include "sys/file.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
@@ -222,7 +223,10 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
   FirstFailure failure;
   std::thread helper;
   try {
-    helper = std::thread([&] { writeShare(second->get(), plan, 1, failure, cancel); });
+    helper = std::thread([&] {
+      const sys::CrashStack crashStack;
+      writeShare(second->get(), plan, 1, failure, cancel);
+    });
   } catch (const std::system_error&) {
     return oneByOne();  // no thread to be had; nothing is written yet
   }

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "net/archive.h"
 #include "sys/clock.h"
+#include "sys/crash_stack.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
 #include "sys/unicode.h"
@@ -115,6 +116,7 @@ void App::build() {
   // before it touches the same folders; the wait is on the new task, not the UI thread.
   std::thread earlier = std::move(buildTask);
   buildTask = std::thread([this, job, earlier = std::move(earlier)]() mutable {
+    const sys::CrashStack crashStack;
     if (earlier.joinable()) earlier.join();
     const std::int64_t code = runBuild(*job);
     finish(code, *job);

@@ -33,9 +33,25 @@ namespace recomp::term {
 using sys::Fd;
 
 struct Console {
+  Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  // A Proc that goes without Wait still lets the waiter reap its process.
+  ~Console() { letGo(); }
+
+  // The process may be reaped from now on; until then its id stays taken.
+  void letGo() {
+    if (!released) {
+      released = true;
+      release.set_value();
+    }
+  }
+
   Fd terminal;  // our side of the pseudo terminal, non-blocking
-  Fd exited;    // end of file once the process has been reaped
+  Fd exited;    // end of file once the process has ended
   std::future<std::int64_t> exitCode;
+  std::promise<void> release;
+  bool released = false;
   bool ended = false;           // the reader has seen `exited` signal the end
   std::size_t drainBudget = 0;  // bytes still read after the end, see Read
   std::optional<std::int64_t> code;
@@ -51,17 +67,28 @@ std::unexpected<Error> systemError(std::string_view what, int error) {
   return fail(fmt::format("{}: {}", what, std::strerror(error)));
 }
 
-// The waiter: reaps `pid`, signals the end by closing `exited` and then hands the code over, so
-// that once Wait has the code nothing of the command's is open here any more.
-void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited) {
+// The code of an ended child as waitid reports it: the exit status, or 128 + the signal.
+std::int64_t codeOf(const siginfo_t& info) {
+  if (info.si_code == CLD_EXITED) return info.si_status;
+  if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) return 128 + info.si_status;
+  return 0;
+}
+
+// The waiter: learns that `pid` has ended without reaping it, signals the end by closing
+// `exited` and hands the code over. The process is reaped only once the Proc lets it go (Wait,
+// or the Proc's end): until then its id, which Kill takes, cannot name another process.
+void waitFor(pid_t pid, std::promise<std::int64_t> code, Fd exited, std::future<void> release) {
   const sys::CrashStack crashStack;
-  int status = 0;
-  pid_t reaped;
+  siginfo_t info{};
+  int result;
   do {
-    reaped = ::waitpid(pid, &status, 0);
-  } while (reaped < 0 && errno == EINTR);
+    result = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  } while (result < 0 && errno == EINTR);
   exited.reset();
-  code.set_value(reaped == pid ? sys::exitCodeOf(status) : 0);
+  code.set_value(result == 0 ? codeOf(info) : 0);
+  release.wait();
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // The pseudo terminal's leader side and the path of its other side.
@@ -117,7 +144,9 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   std::promise<std::int64_t> code;
   console->exitCode = code.get_future();
   try {
-    std::thread{waitFor, *pid, std::move(code), std::move(exitedWrite)}.detach();
+    std::thread{waitFor, *pid, std::move(code), std::move(exitedWrite),
+                console->release.get_future()}
+        .detach();
   } catch (const std::system_error& e) {
     Kill(*pid);
     ::waitpid(*pid, nullptr, 0);
@@ -181,6 +210,7 @@ std::int64_t Proc::Wait() {
     c.code = c.exitCode.get();
     c.terminal.reset();
     c.exited.reset();
+    c.letGo();
   }
   return *c.code;
 }

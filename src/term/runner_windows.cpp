@@ -32,9 +32,10 @@ using sys::Handle;
 using sys::systemText;
 
 struct Console {
-  Handle conin;   // the input pipe's write end
-  Handle conout;  // the output pipe's read end
-  Handle job;     // kept while the Proc lives, so that Kill finds it by name
+  Handle conin;    // the input pipe's write end
+  Handle conout;   // the output pipe's read end
+  Handle job;      // kept while the Proc lives, so that Kill finds it by name
+  Handle process;  // kept while the Proc lives, so that the system gives its id to no other
   std::future<std::int64_t> exitCode;
   std::optional<std::int64_t> code;
 };
@@ -212,6 +213,11 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   state->conin = std::move(inWrite);
   state->conout = std::move(outRead);
   state->job = std::move(job);
+  HANDLE held = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), waiting->process.get(), GetCurrentProcess(), &held, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS)) {
+    state->process = Handle{held};
+  }
   state->exitCode = waiting->code.get_future();
   try {
     std::thread{waitFor, waiting}.detach();

@@ -136,6 +136,15 @@ TEST(Runner, WaitReportsTheExitCode) {
   }
 }
 
+// Until Wait the ended process keeps its id, so a Kill that read it cannot reach another one.
+TEST(Runner, AnEndedProcessKeepsItsIdUntilWait) {
+  Proc proc = startShell("exit 3");
+  readAll(proc);  // the end of output: the process has ended
+  EXPECT_EQ(::kill(static_cast<pid_t>(proc.Pid), 0), 0);
+  Kill(proc.Pid);  // finds nothing alive to end
+  EXPECT_EQ(proc.Wait(), 3);
+}
+
 TEST(Runner, RunsInItsFolderOnItsOwnTerminalWithOurEnvironment) {
   test::TempDir dir;
   test::EnvOverride variable{"RECOMP_TERM_TEST", "inherited"};

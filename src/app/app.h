@@ -96,7 +96,7 @@ struct App final : gfx::Game {
   // Folders chosen in a dialog while another screen than the start screen showed: they apply
   // when it shows again or a build starts, so a running build's result stays its own.
   std::vector<std::function<void()>> heldChoices;  // UI thread only
-  std::string shots;                   // read-only after start-up
+  std::string shots;                               // read-only after start-up
   // The release name and the code host's addresses, set by main from the executable's build
   // settings. A name that does not begin with "v" is a development build.
   std::string version;      // read-only after start-up

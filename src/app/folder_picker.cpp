@@ -68,7 +68,8 @@ Answer askFolder(const std::string& title) {
   std::vector<std::string> args;
   sys::ProcessOptions options;
   options.captureOutput = true;
-  if (!dialogCommand(title, program, args, options)) return {.folder = std::nullopt, .noDialog = true};
+  if (!dialogCommand(title, program, args, options))
+    return {.folder = std::nullopt, .noDialog = true};
   auto done = sys::runProcess(program, args, options);
   if (!done || done->code != 0) return {};
   std::string folder = folderAnswer(done->output);

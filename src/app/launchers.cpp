@@ -34,6 +34,8 @@ std::vector<std::string> launchScripts(std::string_view buildDir, std::string_vi
   return found;
 }
 
-void App::findLaunchers() { launchers = launchScripts(repoDir(), m.Play); }
+void App::findLaunchers() {
+  launchers = launchScripts(repoDir(), m.Play);
+}
 
 }  // namespace recomp::app

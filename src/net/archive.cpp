@@ -163,9 +163,13 @@ Status write(zip_t* za, const Planned& entry, char* buffer) {
   return extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644, buffer);
 }
 
-bool stopped(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+bool stopped(const std::atomic<bool>* cancel) {
+  return cancel != nullptr && cancel->load();
+}
 
-Error cancelledError() { return Error{"unpacking: cancelled"}; }
+Error cancelledError() {
+  return Error{"unpacking: cancelled"};
+}
 
 void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
                 FirstFailure& failure, const std::atomic<bool>* cancel) {

@@ -10,12 +10,12 @@
 namespace recomp::net {
 
 struct FetchRequest {
-  std::string archiveBase;  // the code host's web address; the archive is
-                            // <base>/<repo>/archive/<ref>.zip
-  std::string repo;         // owner/name
-  std::string ref;          // a commit id, tag or branch
-  std::string dest;         // the folder to fill
-  std::string tempDir;      // where the download is kept until it is unpacked
+  std::string archiveBase;                    // the code host's web address; the archive is
+                                              // <base>/<repo>/archive/<ref>.zip
+  std::string repo;                           // owner/name
+  std::string ref;                            // a commit id, tag or branch
+  std::string dest;                           // the folder to fill
+  std::string tempDir;                        // where the download is kept until it is unpacked
   const std::atomic<bool>* cancel = nullptr;  // aborts the download or unpacking when set
 };
 

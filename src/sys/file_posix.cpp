@@ -31,14 +31,19 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { (void)close(); }
+File::~File() {
+  (void)close();
+}
 
-bool File::isOpen() const { return fd_ >= 0; }
+bool File::isOpen() const {
+  return fd_ >= 0;
+}
 
 Result<File> File::create(std::string_view path, unsigned mode) {
   File f;
   f.path_ = std::string{path};
-  f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+  f.fd_ =
+      ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (f.fd_ < 0) return systemError("open", path, errno);
   return f;
 }
@@ -91,6 +96,8 @@ Status setMode(std::string_view path, unsigned mode) {
   return {};
 }
 
-bool removeFile(std::string_view path) { return ::unlink(std::string{path}.c_str()) == 0; }
+bool removeFile(std::string_view path) {
+  return ::unlink(std::string{path}.c_str()) == 0;
+}
 
 }  // namespace recomp::sys

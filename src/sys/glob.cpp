@@ -9,13 +9,16 @@
 namespace recomp::sys {
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == pathSeparator(); }
+bool isSeparator(char c) {
+  return c == '/' || c == pathSeparator();
+}
 
 // Appends to `out` the entries of `dir` whose names match `pattern`, in byte order.
 void expandIn(const std::string& dir, std::string_view pattern, std::vector<std::string>& out) {
   if (!isDir(dir)) return;
   std::vector<std::string> names;
-  for (auto& entry : listDir(dir)) names.push_back(std::move(entry.name));
+  for (auto& entry : listDir(dir))
+    names.push_back(std::move(entry.name));
   std::sort(names.begin(), names.end());
   for (const auto& name : names) {
     if (wildcardMatch(pattern, name)) out.push_back(joinPath({dir, name}));
@@ -32,7 +35,8 @@ std::vector<std::string> expand(std::string_view pattern, std::size_t literal, i
   }
   // Split after the last separator: the folder part (with its separator) and the last element.
   std::size_t cut = pattern.size();
-  while (cut > 0 && !isSeparator(pattern[cut - 1])) --cut;
+  while (cut > 0 && !isSeparator(pattern[cut - 1]))
+    --cut;
   std::string_view file = pattern.substr(cut);
   std::string_view folder = pattern.substr(0, cut);
   if (folder.size() > 1) folder.remove_suffix(1);  // the separator; a lone root one stays
@@ -44,7 +48,8 @@ std::vector<std::string> expand(std::string_view pattern, std::size_t literal, i
     return out;
   }
   if (dir == pattern || depth > 256) return {};  // no progress: give up rather than recurse
-  for (const auto& d : expand(dir, literal, depth + 1)) expandIn(d, file, out);
+  for (const auto& d : expand(dir, literal, depth + 1))
+    expandIn(d, file, out);
   return out;
 }
 
@@ -64,7 +69,9 @@ std::size_t literalPart(std::string_view joined, std::string_view folder) {
 
 }  // namespace
 
-std::vector<std::string> expandWildcard(std::string_view pattern) { return expand(pattern, 0, 0); }
+std::vector<std::string> expandWildcard(std::string_view pattern) {
+  return expand(pattern, 0, 0);
+}
 
 std::vector<std::string> expandWildcard(std::string_view folder, std::string_view pattern) {
   const std::string base = joinPath({folder});

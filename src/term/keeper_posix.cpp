@@ -174,10 +174,10 @@ Result<pid_t> startKept(const std::string& path, std::span<const std::string> ar
   if (::pipe2(ends, O_CLOEXEC) != 0) return failure("making a pipe", errno);
   Fd reportRead{ends[0]};
   Fd reportWrite{ends[1]};
-  const Launch launch{
-      path.c_str(),     argv.data(),       environment.data(),
-      folder.empty() ? nullptr : folder.c_str(),
-      terminal.c_str(), reportWrite.get(), highestFd()};
+  const Launch launch{path.c_str(),       argv.data(),
+                      environment.data(), folder.empty() ? nullptr : folder.c_str(),
+                      terminal.c_str(),   reportWrite.get(),
+                      highestFd()};
 
   const pid_t keeper = forkRaw();
   if (keeper < 0) return failure("starting the command", errno);

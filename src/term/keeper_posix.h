@@ -24,9 +24,9 @@ inline constexpr std::string_view kTerminalType = "dumb";
 // Starts `path` (a full path) with `args` in `dir` (the current folder when empty), on the
 // terminal `terminal`, which becomes the session's controlling terminal and the command's
 // standard streams. The command has default signal handling, nothing blocked, and inherits the
-// environment, with TERM set to kTerminalType, and no other descriptor. Returns the keeper's id; waiting for the keeper gives
-// the command's exit status, or 128 + the signal's number for a command that a signal ended.
-// On failure nothing is left running.
+// environment, with TERM set to kTerminalType, and no other descriptor. Returns the keeper's id;
+// waiting for the keeper gives the command's exit status, or 128 + the signal's number for a
+// command that a signal ended. On failure nothing is left running.
 Result<pid_t> startKept(const std::string& path, std::span<const std::string> args,
                         std::string_view dir, const std::string& terminal);
 

@@ -167,7 +167,8 @@ TEST_F(BuildRun, ANewBuildRightAfterACancelOwnsTheScreen) {
 // build's result is its own, and the folder chosen is the next build's.
 TEST_F(BuildRun, AFolderChosenDuringABuildIsTheNextBuildsFolder) {
   serveSetup("printf 'exit 0\\n' > play-x.sh\n");
-  const std::string stub = tmp.write("bin/zenity", "#!/bin/sh\necho '" + tmp.mkdir("other") + "'\n");
+  const std::string stub =
+      tmp.write("bin/zenity", "#!/bin/sh\necho '" + tmp.mkdir("other") + "'\n");
   std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
   recomp::test::EnvOverride path{"PATH", tmp.path("bin") + ":/usr/bin:/bin"};
   a.chooseRoot();

@@ -78,7 +78,8 @@ TEST_F(Desktop, TheBuildFolderIsAFolderNotAPattern) {
     tmp.write(std::string{root} + "/port/play-a.sh");
     a.launchers = {"stale"};
     a.findLaunchers();
-    EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path(std::string{root} + "/port/play-a.sh")});
+    EXPECT_EQ(a.launchers,
+              std::vector<std::string>{tmp.path(std::string{root} + "/port/play-a.sh")});
   }
 }
 

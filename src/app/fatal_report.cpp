@@ -28,13 +28,15 @@ FixedText& FixedText::decimal(long long value, int width) noexcept {
   return *this << std::string_view{digits.data(), n};
 }
 
-FixedText& FixedText::hex(std::uintptr_t value) noexcept {
+FixedText& FixedText::hex(std::uintptr_t value, int width) noexcept {
   std::array<char, 2 * sizeof value> digits{};
   std::size_t n = 0;
   do {
     digits[n++] = "0123456789abcdef"[value % 16];
     value /= 16;
   } while (value != 0);
+  while (n < digits.size() && static_cast<int>(n) < width)
+    digits[n++] = '0';
   std::reverse(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(n));
   return *this << "0x" << std::string_view{digits.data(), n};
 }

@@ -22,8 +22,8 @@ class FixedText {
   FixedText& operator<<(char c) noexcept { return *this << std::string_view{&c, 1}; }
   // `value` in decimal, with leading zeros up to `width` digits.
   FixedText& decimal(long long value, int width = 0) noexcept;
-  // `value` as "0x" and lower-case hexadecimal digits.
-  FixedText& hex(std::uintptr_t value) noexcept;
+  // `value` as "0x" and lower-case hexadecimal digits, with leading zeros up to `width` digits.
+  FixedText& hex(std::uintptr_t value, int width = 0) noexcept;
   // Ends the text with a line feed; when the storage is full, the line feed replaces the last
   // character, so that even a cut entry ends its line.
   FixedText& endLine() noexcept;

@@ -41,12 +41,15 @@ TEST(FixedText, WritesNumbers) {
     FixedText text{storage};
     EXPECT_EQ(text.decimal(c.value, c.width).view(), c.text);
   }
-  std::array<char, 32> storage{};
+  std::array<char, 64> storage{};
   FixedText text{storage};
   text.hex(0);
   text << ' ';
   text.hex(0x7f3a'0000'12abULL);
-  EXPECT_EQ(text.view(), "0x0 0x7f3a000012ab");
+  text << ' ';
+  text.hex(0xc0000005, 8) << ' ';
+  text.hex(0xfd, 8);
+  EXPECT_EQ(text.view(), "0x0 0x7f3a000012ab 0xc0000005 0x000000fd");
 }
 
 TEST(Rfc3339, FormatsUtcTimesAtAnyOffset) {

@@ -13,39 +13,14 @@
 #include <cstring>
 #include <limits>
 
+#include "term/clean_grammar.h"
+
 namespace recomp::term {
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr char kBel = '\x07';
+using namespace grammar;
+
 constexpr std::uint64_t kConsoleWidth = 250;
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// How far the parameters of a CSI sequence follow "digits ; 1", the one shape that, ended by
-// H, moves to column 1 of a row.
-enum class LineStart { kStart, kDigits, kSemicolon, kOne, kNo };
-
-LineStart next(LineStart at, char c) {
-  switch (at) {
-    case LineStart::kStart:
-      return isDigit(c) ? LineStart::kDigits : LineStart::kNo;
-    case LineStart::kDigits:
-      if (isDigit(c)) return LineStart::kDigits;
-      return c == ';' ? LineStart::kSemicolon : LineStart::kNo;
-    case LineStart::kSemicolon:
-      return c == '1' ? LineStart::kOne : LineStart::kNo;
-    case LineStart::kOne:
-    case LineStart::kNo:
-      break;
-  }
-  return LineStart::kNo;
-}
 
 // The spaces a cursor forward with these digits stands for.
 std::uint64_t forwardCount(std::string_view digits) {

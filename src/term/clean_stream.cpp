@@ -8,19 +8,12 @@
 #include <utility>
 
 #include "term/clean.h"
+#include "term/clean_grammar.h"
 
 namespace recomp::term {
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr char kBel = '\x07';
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using namespace grammar;
 
 // What an ESC turns out to start, as far as a cursor forward goes.
 struct Forward {
@@ -40,26 +33,6 @@ Forward cursorForwardAt(std::string_view text, std::size_t esc) {
   const std::string_view count = text.substr(digits, p - digits);
   const bool zero = !count.empty() && count.find_first_not_of('0') == std::string_view::npos;
   return {zero ? Forward::kNothing : Forward::kSpaces, p + 1};
-}
-
-// How far "digits ; 1" has been seen in a CSI sequence's parameters; ended by H, it is a line
-// start, which leaves a LF.
-enum class LineStart { kStart, kDigits, kSemicolon, kOne, kNo };
-
-LineStart next(LineStart at, char c) {
-  switch (at) {
-    case LineStart::kStart:
-      return isDigit(c) ? LineStart::kDigits : LineStart::kNo;
-    case LineStart::kDigits:
-      if (isDigit(c)) return LineStart::kDigits;
-      return c == ';' ? LineStart::kSemicolon : LineStart::kNo;
-    case LineStart::kSemicolon:
-      return c == '1' ? LineStart::kOne : LineStart::kNo;
-    case LineStart::kOne:
-    case LineStart::kNo:
-      break;
-  }
-  return LineStart::kNo;
 }
 
 // Whether an "ESC ]" with no BEL after it yet may still become an OSC (a BEL may come) or is

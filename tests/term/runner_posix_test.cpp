@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -139,8 +141,17 @@ TEST(Runner, WaitReportsTheExitCode) {
 // Until Wait the ended process keeps its id, so a Kill that read it cannot reach another one.
 TEST(Runner, AnEndedProcessKeepsItsIdUntilWait) {
   Proc proc = startShell("exit 3");
-  readAll(proc);  // the end of output: the process has ended
-  EXPECT_EQ(::kill(static_cast<pid_t>(proc.Pid), 0), 0);
+  readAll(proc);
+  // Bounded: the process (the keeper of the command's session) ends just after its command.
+  const std::string stat = "/proc/" + std::to_string(proc.Pid) + "/stat";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::string state;
+  while (std::chrono::steady_clock::now() < deadline) {
+    state = test::readAll(stat);
+    if (state.empty() || state.find(") Z ") != std::string::npos) break;
+    std::this_thread::yield();
+  }
+  EXPECT_NE(state.find(") Z "), std::string::npos) << "ended and not reaped: " << state;
   Kill(proc.Pid);  // finds nothing alive to end
   EXPECT_EQ(proc.Wait(), 3);
 }

@@ -19,7 +19,7 @@ bool isPlainAscii(char c) {
 // line is stored in the one form its whole text gives, however the output was cut. Within
 // one long piece of output it is also bounded whenever it grows past this size, which keeps
 // the memory down and changes nothing in the end.
-constexpr std::size_t boundAt = 64 * 1024;
+constexpr std::size_t boundAt = std::size_t{64} << 10;
 static_assert(boundAt > 2 * maxBoundedBytes(LineBound{}));
 
 }  // namespace

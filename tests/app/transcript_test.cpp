@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <ranges>
 
 #include "app/app.h"
 #include "app/step_line.h"
@@ -93,9 +94,9 @@ std::string compilerCommand(std::size_t size) {
 // What the end of a build reads as the reason: the text after the first stop marker of the
 // newest line that holds one.
 std::string reasonIn(const std::deque<std::string>& lines) {
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    if (auto at = it->find(stopMarker); at != std::string::npos)
-      return it->substr(at + stopMarker.size());
+  for (const std::string& line : std::views::reverse(lines)) {
+    if (auto at = line.find(stopMarker); at != std::string::npos)
+      return line.substr(at + stopMarker.size());
   }
   return {};
 }

@@ -207,23 +207,29 @@ TEST(Fit, GivesTheLinearResultWithTheRealFaces) {
   const std::vector<gfx::FaceSource> srcs = test::faceSources();
   const gfx::Colour accent{240, 100, 0, 255};
   Kit kit{srcs, accent};
+  const std::string command =
+      "FAILED: src/engine/CMakeFiles/engine.dir/render/shader_cache.cpp.o /usr/bin/c++ "
+      "-DENGINE_BUILD -I/home/user/port/src -I/home/user/port/build/_deps/sdl2-src/include "
+      "-O2 -g -DNDEBUG -std=gnu++20 -MD -MT src/engine/render/shader_cache.cpp.o -c "
+      "/home/user/port/src/engine/render/shader_cache.cpp";
+  const std::string cyrillic =
+      "\u0421\u0431\u043e\u0440\u043a\u0430 \u043f\u0440\u043e\u0435\u043a\u0442\u0430 "
+      "\u0437\u0430\u0432\u0435\u0440\u0448\u0435\u043d\u0430 \u0441 \u043e\u0448\u0438"
+      "\u0431\u043a\u043e\u0439: \u0444\u0430\u0439\u043b \u043d\u0435 \u043d\u0430"
+      "\u0439\u0434\u0435\u043d";
+  const std::string greekAndLatin =
+      "\u0394\u03b9\u03b1\u03b4\u03c1\u03bf\u03bc\u03ae \u03c3\u03c4\u03bf \u03c0\u03b1"
+      "\u03b9\u03c7\u03bd\u03af\u03b4\u03b9: C:\\Games\\\u00c9t\u00e9 \u2014 "
+      "\u00fcber caf\u00e9s";
   const std::string texts[] = {
       "",
       "short",
       "123456789",
       "0123456789",
       "/home/someone/recomp/build/_deps/engine-src/include/engine/render/shader_cache.hpp",
-      "FAILED: src/engine/CMakeFiles/engine.dir/render/shader_cache.cpp.o /usr/bin/c++ "
-      "-DENGINE_BUILD -I/home/user/port/src -I/home/user/port/build/_deps/sdl2-src/include "
-      "-O2 -g -DNDEBUG -std=gnu++20 -MD -MT src/engine/render/shader_cache.cpp.o -c "
-      "/home/user/port/src/engine/render/shader_cache.cpp",
-      "\u0421\u0431\u043e\u0440\u043a\u0430 \u043f\u0440\u043e\u0435\u043a\u0442\u0430 "
-      "\u0437\u0430\u0432\u0435\u0440\u0448\u0435\u043d\u0430 \u0441 \u043e\u0448\u0438"
-      "\u0431\u043a\u043e\u0439: \u0444\u0430\u0439\u043b \u043d\u0435 \u043d\u0430"
-      "\u0439\u0434\u0435\u043d",
-      "\u0394\u03b9\u03b1\u03b4\u03c1\u03bf\u03bc\u03ae \u03c3\u03c4\u03bf \u03c0\u03b1"
-      "\u03b9\u03c7\u03bd\u03af\u03b4\u03b9: C:\\Games\\\u00c9t\u00e9 \u2014 "
-      "\u00fcber caf\u00e9s",
+      command,
+      cyrillic,
+      greekAndLatin,
       "Step 4 of 12:  Compiling the port and its libraries, then linking everything",
   };
   for (const double k : {1.0, 2.0}) {
@@ -241,11 +247,11 @@ TEST(Fit, GivesTheLinearResultWithTheRealFaces) {
         expectSameAsLinear(s, width, widths);
       }
       // A compiler command as ninja prints it, thousands of characters on one line.
-      std::string command = texts[5];
-      while (command.size() < 3000)
-        command += " -I/home/user/port/build/_deps/library-src/include";
+      std::string longCommand = command;
+      while (longCommand.size() < 3000)
+        longCommand += " -I/home/user/port/build/_deps/library-src/include";
       for (const double w : {796.0, 40.0})
-        EXPECT_EQ(fit(command, w, width), linearFit(command, w, width)) << w;
+        EXPECT_EQ(fit(longCommand, w, width), linearFit(longCommand, w, width)) << w;
     }
   }
 }

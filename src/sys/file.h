@@ -19,9 +19,13 @@ class File {
 
   // Opens `path` for reading and writing, created with permission bits `mode` (before the
   // umask) when missing, truncated when it exists.
-  static Result<File> create(std::string_view path, unsigned mode);
+  static Result<File> create(std::string_view path, unsigned mode) {
+    return open(path, mode, false);
+  }
   // The same, but only a file that does not exist yet: never one that someone else writes.
-  static Result<File> createNew(std::string_view path, unsigned mode);
+  static Result<File> createNew(std::string_view path, unsigned mode) {
+    return open(path, mode, true);
+  }
 
   // Creates a new file in `dir` named prefix + a random part + suffix, exclusively, readable and
   // writable by the user only.
@@ -37,6 +41,9 @@ class File {
   Status close();
 
  private:
+  // create and createNew: `fresh` allows only a file that does not exist yet.
+  static Result<File> open(std::string_view path, unsigned mode, bool fresh);
+
 #if defined(_WIN32)
   void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
 #else

@@ -39,19 +39,11 @@ bool File::isOpen() const {
   return fd_ >= 0;
 }
 
-Result<File> File::create(std::string_view path, unsigned mode) {
+Result<File> File::open(std::string_view path, unsigned mode, bool fresh) {
   File f;
   f.path_ = std::string{path};
-  f.fd_ =
-      ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
-  if (f.fd_ < 0) return systemError("open", path, errno);
-  return f;
-}
-
-Result<File> File::createNew(std::string_view path, unsigned mode) {
-  File f;
-  f.path_ = std::string{path};
-  f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  const int how = O_RDWR | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
+  f.fd_ = ::open(f.path_.c_str(), how, static_cast<mode_t>(mode));
   if (f.fd_ < 0) return systemError("open", path, errno);
   return f;
 }

@@ -47,21 +47,12 @@ bool File::isOpen() const {
   return handle_ != INVALID_HANDLE_VALUE;
 }
 
-Result<File> File::create(std::string_view path, unsigned mode) {
+Result<File> File::open(std::string_view path, unsigned mode, bool fresh) {
   File f;
   f.path_ = std::string{path};
   // Only the owner's write bit has a meaning here: without it the file is read-only.
   const DWORD attributes = (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-  f.handle_ = openWide(f.path_, CREATE_ALWAYS, attributes);
-  if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
-  return f;
-}
-
-Result<File> File::createNew(std::string_view path, unsigned mode) {
-  File f;
-  f.path_ = std::string{path};
-  const DWORD attributes = (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-  f.handle_ = openWide(f.path_, CREATE_NEW, attributes);
+  f.handle_ = openWide(f.path_, fresh ? CREATE_NEW : CREATE_ALWAYS, attributes);
   if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
   return f;
 }

@@ -56,6 +56,9 @@ std::vector<std::string> filesIn(const std::string& dir) {
   return names;
 }
 
+// Writes ran.txt, so a test can tell whether the setup ran at all.
+constexpr const char* markerSetup = "echo ran > ran.txt\nprintf 'exit 0\\n' > play-x.sh\n";
+
 class BuildFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,6 +101,25 @@ class BuildFaults : public ::testing::Test {
     return recomp::test::readAll(tmp.path("config/forgeway/launcher.log"));
   }
 
+  // The server sends half the archive and then stalls at the gate until the end of the test.
+  void serveHalfThenStall() {
+    const std::string archive =
+        archiveOf(markerSetup, {{"port-main/big", std::string(1 << 20, 'b')}});
+    server.routes().Get(R"(/owner/port/archive/.*)", [this, archive](const httplib::Request&,
+                                                                     httplib::Response& res) {
+      res.set_content_provider(
+          archive.size(), "application/zip",
+          [this, archive](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset > 0) {
+              gate.hold();
+              return false;
+            }
+            return sink.write(archive.data(), archive.size() / 2);
+          });
+    });
+    start();
+  }
+
   // The build failed before its setup ran, and nothing of it is taken for a success.
   void expectDownloadFailure() {
     EXPECT_EQ(a.scr, screenFail);
@@ -116,9 +138,6 @@ class BuildFaults : public ::testing::Test {
   recomp::test::LoopbackServer server;
   App a;
 };
-
-// Writes ran.txt, so a test can tell whether the setup ran at all.
-constexpr const char* markerSetup = "echo ran > ran.txt\nprintf 'exit 0\\n' > play-x.sh\n";
 
 TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) {
   std::string payload;
@@ -184,21 +203,7 @@ TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) 
 
 // The server sends half the archive and then stalls until the end of the test.
 TEST_F(BuildFaults, CancelDuringAStalledDownloadEndsTheBuildWithoutTheServer) {
-  const std::string archive =
-      archiveOf(markerSetup, {{"port-main/big", std::string(1 << 20, 'b')}});
-  server.routes().Get(R"(/owner/port/archive/.*)", [this, archive](const httplib::Request&,
-                                                                   httplib::Response& res) {
-    res.set_content_provider(
-        archive.size(), "application/zip",
-        [this, archive](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-          if (offset > 0) {
-            gate.hold();
-            return false;
-          }
-          return sink.write(archive.data(), archive.size() / 2);
-        });
-  });
-  start();
+  serveHalfThenStall();
   a.build();
   gate.awaitReached();
   a.cancel();
@@ -217,21 +222,7 @@ TEST_F(BuildFaults, CancelDuringAStalledDownloadEndsTheBuildWithoutTheServer) {
 // Closing the window while the archive downloads: the program is about to end, so the task is
 // waited for here, and it removes its temporary archive before the program goes.
 TEST_F(BuildFaults, ClosingTheWindowDuringADownloadLeavesNoArchive) {
-  const std::string archive =
-      archiveOf(markerSetup, {{"port-main/big", std::string(1 << 20, 'b')}});
-  server.routes().Get(R"(/owner/port/archive/.*)", [this, archive](const httplib::Request&,
-                                                                   httplib::Response& res) {
-    res.set_content_provider(
-        archive.size(), "application/zip",
-        [this, archive](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-          if (offset > 0) {
-            gate.hold();
-            return false;
-          }
-          return sink.write(archive.data(), archive.size() / 2);
-        });
-  });
-  start();
+  serveHalfThenStall();
   a.build();
   gate.awaitReached();
   // The first half of the archive is on its way to the temporary file.

@@ -94,17 +94,17 @@ void App::pickFolder(std::string title, std::function<void(std::string)> then) {
     Answer answer = askFolder(title);
     std::lock_guard lock{mu};
     if (answer.noDialog) {
-      later.push_back([this] { msg = noDialogMessage; });
+      later.emplace_back([this] { msg = noDialogMessage; });
       return;
     }
     if (!answer.folder) return;
-    later.push_back([this, then, folder = std::move(*answer.folder)] {
+    later.emplace_back([this, then, folder = std::move(*answer.folder)] {
       // Asked on the start screen, answered maybe during a build: the answer waits for the
       // start screen, so the build's result stays its own.
       if (scr == screenStart) {
         then(folder);
       } else {
-        heldChoices.push_back([then, folder] { then(folder); });
+        heldChoices.emplace_back([then, folder] { then(folder); });
       }
     });
   });

@@ -186,9 +186,11 @@ void holdTheAllocatorsLock() {
   (void)::read(ready[0], &held, 1);
 }
 
+// A write to the first page, which is never mapped (and not null, which the undefined-behaviour
+// checker would stop first).
 void writeToNowhere() {
-  volatile int* volatile nowhere = nullptr;
-  *nowhere = 1;
+  volatile std::uintptr_t nowhere = 16;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;  // NOLINT(performance-no-int-to-ptr)
 }
 
 struct CrashCase {
@@ -204,7 +206,7 @@ TEST_F(Guard, EveryCrashEndsWithBothEntriesAndStatusOne) {
       {"a raised SIGSEGV", [] { std::raise(SIGSEGV); }, "signal SIGSEGV: segmentation violation",
        "libc.so.6"},
       {"abort", [] { std::abort(); }, "signal SIGABRT: aborted", "libc.so.6"},
-      {"a write to address 0", writeToNowhere, "signal SIGSEGV: segmentation violation",
+      {"a write to an unmapped address", writeToNowhere, "signal SIGSEGV: segmentation violation",
        "app_tests"},
       {"a double free found with the arena locked", freeTwice, "signal SIGABRT: aborted",
        "libc.so.6", true},

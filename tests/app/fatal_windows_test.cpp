@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -19,9 +20,11 @@
 namespace recomp::app {
 namespace {
 
+// A write to the first page, which is never mapped (and not null, which the undefined-behaviour
+// checker would stop first).
 void writeToNowhere() {
-  volatile int* volatile nowhere = nullptr;
-  *nowhere = 1;
+  volatile std::uintptr_t nowhere = 16;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;  // NOLINT(performance-no-int-to-ptr)
 }
 
 // Recurses until the thread's stack runs out; every frame keeps a little of it.

@@ -16,8 +16,11 @@ stack_t current() {
   return s;
 }
 
+// A sanitizer gives every thread a stack of its own, so the checks compare with what the thread
+// had, not with having none.
 TEST(CrashStack, IsTheCallingThreadsOwnAndPutsBackTheOneBefore) {
   std::thread([] {
+    const stack_t original = current();
     std::array<char, std::size_t{64} * 1024> earlier{};
     stack_t before{};
     before.ss_sp = earlier.data();
@@ -30,19 +33,20 @@ TEST(CrashStack, IsTheCallingThreadsOwnAndPutsBackTheOneBefore) {
       EXPECT_EQ(now.ss_flags & SS_DISABLE, 0);
       EXPECT_NE(now.ss_sp, earlier.data());
       EXPECT_GE(now.ss_size, std::size_t{64} * 1024);
-      std::thread([] {
-        EXPECT_NE(current().ss_flags & SS_DISABLE, 0) << "not another thread's";
-      }).join();
+      std::thread([ours = now.ss_sp] { EXPECT_NE(current().ss_sp, ours); }).join();
     }
     EXPECT_EQ(current().ss_sp, earlier.data());
-    stack_t none{};
-    none.ss_flags = SS_DISABLE;
-    sigaltstack(&none, nullptr);
+    sigaltstack(&original, nullptr);
   }).join();
 
   std::thread([] {
+    const stack_t before = current();
     { const CrashStack stack; }
-    EXPECT_NE(current().ss_flags & SS_DISABLE, 0) << "a thread without one before has none after";
+    const stack_t after = current();
+    EXPECT_EQ(after.ss_flags & SS_DISABLE, before.ss_flags & SS_DISABLE);
+    if ((before.ss_flags & SS_DISABLE) == 0) {
+      EXPECT_EQ(after.ss_sp, before.ss_sp);
+    }
   }).join();
 }
 

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "sys/crash_stack.h"
 #include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "sys/process.h"
@@ -177,7 +178,10 @@ void Process::detach() {
   const pid_t pid = std::exchange(state_->pid, -1);
   if (pid < 0) return;
   try {
-    std::thread{[pid] { (void)reap(pid); }}.detach();
+    std::thread{[pid] {
+      const CrashStack crashStack;
+      (void)reap(pid);
+    }}.detach();
   } catch (const std::system_error&) {
     (void)reap(pid);  // no thread to be had: waiting here is better than a zombie
   }

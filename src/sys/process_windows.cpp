@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sys/command_line.h"
+#include "sys/crash_stack.h"
 #include "sys/handle_windows.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
@@ -104,6 +105,7 @@ class AttributeList {
 };
 
 void waitAndClose(Handle process) {
+  const CrashStack crashStack;
   WaitForSingleObject(process.get(), INFINITE);
 }
 

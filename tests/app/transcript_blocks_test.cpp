@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/random_cuts.h"
 #include "support/temp_dir.h"
 #include "term/clean.h"
 #include "term/clean_stream.h"
@@ -56,17 +57,7 @@ std::string setupOutput(std::mt19937& random, int lines) {
   return s;
 }
 
-// `s` in blocks of 1 to 4096 bytes, small ones as likely as large ones.
-std::vector<std::string> cutRandomly(std::mt19937& random, const std::string& s) {
-  std::vector<std::string> blocks;
-  for (std::size_t at = 0; at < s.size();) {
-    const std::size_t most = std::size_t{1} << std::uniform_int_distribution<int>{0, 12}(random);
-    const std::size_t size = std::uniform_int_distribution<std::size_t>{1, most}(random);
-    blocks.push_back(s.substr(at, size));
-    at += size;
-  }
-  return blocks;
-}
+using test::cutRandomly;
 
 TEST(TranscriptBlocks, OutputInBlocksGivesTheTranscriptAndLogOfOnePiece) {
   std::mt19937 random{31};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/random_cuts.h"
 #include "sys/unicode.h"
 #include "term/clean.h"
 
@@ -231,17 +232,7 @@ std::string byteSoup(std::mt19937& random, std::size_t size) {
   return s;
 }
 
-// `s` in blocks of 1 to 4096 bytes, small ones as likely as large ones.
-std::vector<std::string> cutRandomly(std::mt19937& random, const std::string& s) {
-  std::vector<std::string> blocks;
-  for (std::size_t at = 0; at < s.size();) {
-    const std::size_t most = std::size_t{1} << std::uniform_int_distribution<int>{0, 12}(random);
-    const std::size_t size = std::uniform_int_distribution<std::size_t>{1, most}(random);
-    blocks.push_back(s.substr(at, size));
-    at += size;
-  }
-  return blocks;
-}
+using test::cutRandomly;
 
 void expectSameAsWhole(const std::string& output, const std::vector<std::string>& blocks) {
   const auto parts = pieces(blocks);

@@ -24,6 +24,7 @@
 #include "app/fatal_report.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
+#include "sys/direct_call_posix.h"
 #include "sys/search_path.h"
 #include "sys/stack_trace.h"
 
@@ -59,19 +60,9 @@ constinit Prepared prepared;
 // The thread that reports (its kernel thread id), or 0.
 constinit std::atomic<long> reporter{0};
 
-template <typename... Args>
-long call(long number, Args... args) {
-  return ::syscall(number, args...);
-}
-
-[[noreturn]] void quit(int status) {
-  for (;;)
-    call(SYS_exit_group, status);
-}
-
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const long n = call(SYS_write, fd, bytes.data(), bytes.size());
+    const long n = sys::directCall(SYS_write, fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -86,13 +77,14 @@ void appendToLog(std::string_view entry) {
   for (std::size_t i = 1; i < prepared.logPathLength; ++i) {
     if (path[i] != '/') continue;
     path[i] = '\0';
-    call(SYS_mkdirat, AT_FDCWD, path, 0755);
+    sys::directCall(SYS_mkdirat, AT_FDCWD, path, 0755);
     path[i] = '/';
   }
-  const long fd = call(SYS_openat, AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const long fd =
+      sys::directCall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  call(SYS_write, fd, entry.data(), entry.size());
-  call(SYS_close, fd);
+  sys::directCall(SYS_write, fd, entry.data(), entry.size());
+  sys::directCall(SYS_close, fd);
 }
 
 // Shows `text` with the dialog program and waits until the user has dismissed it.
@@ -104,17 +96,17 @@ void showBox(const char* text) {
       a = text;
       break;
     }
-  const long child = call(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+  const pid_t child = sys::forkRaw();
   if (child < 0) return;
   if (child == 0) {
     const std::uint64_t none = 0;
-    call(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
-    call(SYS_close_range, 3U, ~0U, 0U);
-    call(SYS_execve, d.path.data(), d.argv.data(), environ);
-    quit(127);
+    sys::directCall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+    sys::directCall(SYS_close_range, 3U, ~0U, 0U);
+    sys::directCall(SYS_execve, d.path.data(), d.argv.data(), environ);
+    sys::exitNow(127);
   }
   int status = 0;
-  while (call(SYS_wait4, child, &status, 0, nullptr) < 0 && errno == EINTR) {
+  while (sys::directCall(SYS_wait4, child, &status, 0, nullptr) < 0 && errno == EINTR) {
   }
 }
 
@@ -174,16 +166,16 @@ const void* failedInstruction(const void* context) {
   FixedText box{p.box};
   appendBoxText(box, value, std::string_view{p.logPath.data(), p.logPathLength});
   showBox(box.terminated());
-  quit(1);
+  sys::exitNow(1);
 }
 
 void onFatalSignal(int sig, siginfo_t*, void* context) {
-  const long self = call(SYS_gettid);
+  const long self = sys::directCall(SYS_gettid);
   long nobody = 0;
   if (!reporter.compare_exchange_strong(nobody, self)) {
     // A failure inside the report itself ends the process at once; another thread's crash
     // waits for the report under way, which ends the process.
-    if (nobody == self) quit(1);
+    if (nobody == self) sys::exitNow(1);
     for (;;)
       ::pause();
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "sys/paths.h"
 #include "sys/stack_trace.h"
 
 namespace recomp::sys {
@@ -32,15 +33,6 @@ std::size_t captureAddresses(std::span<void*> out) noexcept {
   const int n = ::backtrace(out.data(), static_cast<int>(out.size()));
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
-
-namespace {
-
-std::string_view fileName(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 void CrashTrace::prepare() {
   // The first walk loads the unwinder's library, which allocates.

@@ -19,13 +19,17 @@
 #include <cstring>
 #include <vector>
 
+#include "sys/direct_call_posix.h"
 #include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
 
+using sys::directCall;
+using sys::exitNow;
 using sys::Fd;
+using sys::forkRaw;
 namespace {
 
 // What the keeper or the command reports through the start pipe when starting fails.
@@ -54,34 +58,17 @@ struct KernelSignalAction {
   std::uint64_t mask;
 };
 
-// A direct system call; -1 with errno set on failure, as the C library's wrapper reports it.
-template <typename... Args>
-long call(long number, Args... args) {
-  return ::syscall(number, args...);
-}
-
-[[noreturn]] void quit(int code) {
-  for (;;)
-    call(SYS_exit_group, code);
-}
-
-// A copy of this process with only the calling thread, as fork makes it, without the C
-// library's or a sanitizer's work around it.
-pid_t forkRaw() {
-  return static_cast<pid_t>(call(SYS_clone, SIGCHLD, 0, 0, 0, 0));
-}
-
 [[noreturn]] void failStart(int report, Stage stage) {
   const StartFailure failure{stage, errno};
-  call(SYS_write, report, &failure, sizeof failure);
-  quit(127);
+  directCall(SYS_write, report, &failure, sizeof failure);
+  exitNow(127);
 }
 
 void closeRange(unsigned first, unsigned last, unsigned highestFd) {
   if (first > last) return;
-  if (call(SYS_close_range, first, last, 0) == 0) return;
+  if (directCall(SYS_close_range, first, last, 0) == 0) return;
   for (unsigned fd = first; fd <= std::min(last, highestFd); ++fd)
-    call(SYS_close, fd);
+    directCall(SYS_close, fd);
 }
 
 // The keeper: a session of its own with the terminal as its controlling terminal (the first
@@ -89,44 +76,45 @@ void closeRange(unsigned first, unsigned last, unsigned highestFd) {
 // the command as its child, in its session and process group.
 [[noreturn]] void keep(const Launch& launch) {
   long report = launch.report;
-  if (report < 3) report = call(SYS_fcntl, report, F_DUPFD_CLOEXEC, 3);
-  if (report < 0) quit(127);
+  if (report < 3) report = directCall(SYS_fcntl, report, F_DUPFD_CLOEXEC, 3);
+  if (report < 0) exitNow(127);
   const int out = static_cast<int>(report);
 
   const KernelSignalAction byDefault{reinterpret_cast<std::uintptr_t>(SIG_DFL), 0, 0, 0};
   for (int s = 1; s < NSIG; ++s)
-    call(SYS_rt_sigaction, s, &byDefault, nullptr, sizeof byDefault.mask);
+    directCall(SYS_rt_sigaction, s, &byDefault, nullptr, sizeof byDefault.mask);
   const std::uint64_t none = 0;
-  call(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+  directCall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
 
-  if (call(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0 || call(SYS_setsid) < 0) {
+  if (directCall(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0 ||
+      directCall(SYS_setsid) < 0) {
     failStart(out, Stage::keeper);
   }
-  const long terminal = call(SYS_openat, AT_FDCWD, launch.terminal, O_RDWR);
+  const long terminal = directCall(SYS_openat, AT_FDCWD, launch.terminal, O_RDWR);
   if (terminal < 0) failStart(out, Stage::keeper);
   for (long stream = 0; stream < 3; ++stream) {
-    if (terminal != stream && call(SYS_dup3, terminal, stream, 0) < 0) {
+    if (terminal != stream && directCall(SYS_dup3, terminal, stream, 0) < 0) {
       failStart(out, Stage::keeper);
     }
   }
   closeRange(3, static_cast<unsigned>(out) - 1, launch.highestFd);
   closeRange(static_cast<unsigned>(out) + 1, ~0U, launch.highestFd);
-  if (launch.folder && call(SYS_chdir, launch.folder) != 0) failStart(out, Stage::folder);
+  if (launch.folder && directCall(SYS_chdir, launch.folder) != 0) failStart(out, Stage::folder);
 
   const pid_t command = forkRaw();
   if (command < 0) failStart(out, Stage::keeper);
   if (command == 0) {
-    call(SYS_execve, launch.path, launch.argv, launch.environment);
+    directCall(SYS_execve, launch.path, launch.argv, launch.environment);
     failStart(out, Stage::command);
   }
   // From here only the command's tree holds the terminal: reading ends when it lets go.
-  call(SYS_close, out);
+  directCall(SYS_close, out);
   closeRange(0, 2, launch.highestFd);
   for (;;) {
     int status = 0;
-    const long ended = call(SYS_wait4, -1, &status, 0, nullptr);
-    if (ended == command) quit(sys::exitCodeOf(status));
-    if (ended < 0 && errno != EINTR) quit(127);
+    const long ended = directCall(SYS_wait4, -1, &status, 0, nullptr);
+    if (ended == command) exitNow(sys::exitCodeOf(status));
+    if (ended < 0 && errno != EINTR) exitNow(127);
   }
 }
 

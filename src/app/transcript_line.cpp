@@ -4,19 +4,17 @@
 #include <array>
 #include <utility>
 
+#include "core/utf8.h"
+
 namespace recomp::app {
 namespace {
-
-bool isContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
 
 // The byte offset `count` code points after byte `from`, or the end of `s`.
 std::size_t forward(std::string_view s, std::size_t from, std::size_t count) {
   std::size_t at = from;
   for (; count > 0 && at < s.size(); --count) {
     ++at;
-    while (at < s.size() && isContinuation(s[at]))
+    while (at < s.size() && isUtf8Continuation(s[at]))
       ++at;
   }
   return at;
@@ -27,7 +25,7 @@ std::size_t backward(std::string_view s, std::size_t count) {
   std::size_t at = s.size();
   for (; count > 0 && at > 0; --count) {
     --at;
-    while (at > 0 && isContinuation(s[at]))
+    while (at > 0 && isUtf8Continuation(s[at]))
       --at;
   }
   return at;

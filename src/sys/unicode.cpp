@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/utf8.h"
+
 namespace recomp::sys {
 namespace {
 
@@ -34,10 +36,6 @@ char32_t mapThrough(const CaseRun (&runs)[N], char32_t cp) {
   return static_cast<char32_t>(static_cast<std::int32_t>(cp) + run.delta);
 }
 
-bool isContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 char32_t nextCodePoint(std::string_view utf8, std::size_t& pos) {
@@ -65,7 +63,7 @@ char32_t nextCodePoint(std::string_view utf8, std::size_t& pos) {
     return replacementChar;
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (!isContinuation(byte(pos + i))) {
+    if (!isUtf8Continuation(utf8[pos + i])) {
       ++pos;
       return replacementChar;
     }

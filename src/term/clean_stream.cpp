@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "core/utf8.h"
 #include "term/clean.h"
 #include "term/clean_grammar.h"
 
@@ -116,16 +117,8 @@ std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
 std::size_t unfinishedCharacter(std::string_view s) {
   const std::size_t from = s.size() > 3 ? s.size() - 3 : 0;
   for (std::size_t i = s.size(); i > from;) {
-    const auto b = static_cast<unsigned char>(s[--i]);
-    if ((b & 0xC0) == 0x80) continue;
-    std::size_t length = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-    }
+    if (isUtf8Continuation(s[--i])) continue;
+    const std::size_t length = utf8SequenceLength(s[i]);
     return s.size() - i < length ? s.size() - i : 0;
   }
   return 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <tuple>
 
+#include "core/utf8.h"
+
 namespace recomp::ui {
 namespace {
 
@@ -91,14 +93,13 @@ class Boundaries {
   std::size_t startBefore(std::size_t end) const {
     const std::size_t lowest = end >= 4 ? end - 4 : 0;
     std::size_t at = end - 1;
-    while (at > lowest && isContinuation(s_[at]))
+    while (at > lowest && isUtf8Continuation(s_[at]))
       --at;
-    if (at + 1 < end && !isContinuation(s_[at]) && decode(s_.substr(at)).first == end - at) {
+    if (at + 1 < end && !isUtf8Continuation(s_[at]) && decode(s_.substr(at)).first == end - at) {
       return at;
     }
     return end - 1;
   }
-  static bool isContinuation(char c) { return (static_cast<std::uint8_t>(c) & 0xc0) == 0x80; }
 
   std::string_view s_;
   std::vector<std::size_t> front_;  // starts of the first code points, then their end

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/flags.h"
+#include "port/flags.h"
 #include "check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.push_back(in.substr(from, nul - from));
     from = nul + 1;
   }
-  const auto result = recomp::app::parseFlags(args);
-  if (const auto* bad = std::get_if<recomp::app::BadFlags>(&result); bad && bad->message.empty()) {
+  const auto result = recomp::port::parseFlags(args);
+  if (const auto* bad = std::get_if<recomp::port::BadFlags>(&result); bad && bad->message.empty()) {
     recomp::fuzz::fail("bad flags without a message");
   }
-  if (const auto* flags = std::get_if<recomp::app::Flags>(&result);
+  if (const auto* flags = std::get_if<recomp::port::Flags>(&result);
       flags && !flags->shots.empty()) {
     bool fromArgs = false;
     for (std::string_view a : args) {
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       recomp::fuzz::fail("a -shots folder that no argument gave");
     }
   }
-  (void)recomp::app::usage(args.empty() ? std::string_view{"prog"} : args.front());
+  (void)recomp::port::usage(args.empty() ? std::string_view{"prog"} : args.front());
   return 0;
 }

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/manifest.h"
+#include "port/manifest.h"
 #include "check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in{reinterpret_cast<const char*>(data), size};
-  const auto m = recomp::app::decodeManifest(in);
+  const auto m = recomp::port::decodeManifest(in);
   if (!m) {
     if (m.error().message().empty()) recomp::fuzz::fail("a decoding error without a message");
     return 0;
   }
   (void)m->filesText();
-  (void)recomp::app::parseAccent(m->Accent);
+  (void)recomp::port::parseAccent(m->Accent);
   return 0;
 }

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/state.h"
+#include "port/state.h"
 #include "check.h"
 #include "split.h"
 
 namespace {
 
-using recomp::app::state;
+using recomp::port::state;
 
 void checkEncoding(const state& st, const std::string& text) {
   const bool ok = text.starts_with("{\n  \"root\": ") && text.ends_with("\n}") &&
@@ -32,7 +32,7 @@ void checkEncoding(const state& st, const std::string& text) {
 // The state read from `text` over a state whose every field differs from any decoded one.
 state readBack(const std::string& text) {
   state back{"\xff", "\xff", "\xff"};
-  recomp::app::decodeStateOver(back, text);
+  recomp::port::decodeStateOver(back, text);
   return back;
 }
 
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest{reinterpret_cast<const char*>(data) + 1, size - 1};
   if ((data[0] & 1) != 0) {
     state st{"root", "game", "built"};
-    recomp::app::decodeStateOver(st, rest);
-    const std::string text = recomp::app::encodeState(st);
+    recomp::port::decodeStateOver(st, rest);
+    const std::string text = recomp::port::encodeState(st);
     checkEncoding(st, text);
     if (readBack(text) != st) {
       recomp::fuzz::printEscaped("encoded", text);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   st.Root = fields[0];
   if (fields.size() > 1) st.Game = fields[1];
   if (fields.size() > 2) st.Built = fields[2];
-  const std::string text = recomp::app::encodeState(st);
+  const std::string text = recomp::port::encodeState(st);
   checkEncoding(st, text);
   const state back = readBack(text);
   const auto same = [](const std::string& in, const std::string& out) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/steam.h"
+#include "port/game_search.h"
 #include "check.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::vector<std::string> reference(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in{reinterpret_cast<const char*>(data), size};
-  const auto got = recomp::app::vdfLibraryPaths(in);
+  const auto got = recomp::port::vdfLibraryPaths(in);
   const auto want = reference(in);
   if (got != want) {
     recomp::fuzz::printEscaped("text", in);

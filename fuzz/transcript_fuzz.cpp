@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "app/step_line.h"
-#include "app/transcript_line.h"
+#include "port/step_line.h"
+#include "port/transcript_line.h"
 #include "check.h"
 #include "split.h"
 #include "sys/unicode.h"
@@ -56,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.step = 0;
   a.steps = 0;
   a.stepText = "before";
-  const recomp::app::LineBound small{recomp::app::stopMarker.size() - 1 + (data[0] >> 1) % 16u,
+  const recomp::port::LineBound small{recomp::port::stopMarker.size() - 1 + (data[0] >> 1) % 16u,
                                      (data[0] >> 5) % 8u};
   std::string grown, whole;
   for (const std::string_view piece : recomp::fuzz::splitInput(data + 1, size - 1)) {
     const std::string text = validText(piece);
     grown += text;
     whole += text;
-    recomp::app::boundLine(grown, small);
+    recomp::port::boundLine(grown, small);
 
     const std::int64_t step = a.step, steps = a.steps;
     const std::string stepText = a.stepText;
@@ -84,21 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         broken(a, piece, "a line holds a control character or invalid UTF-8");
       }
       std::string again = line;
-      recomp::app::boundLine(again);
-      if (line.size() > recomp::app::maxBoundedBytes(recomp::app::LineBound{}) || again != line) {
+      recomp::port::boundLine(again);
+      if (line.size() > recomp::port::maxBoundedBytes(recomp::port::LineBound{}) || again != line) {
         recomp::fuzz::printEscaped("line", line);
         broken(a, piece, "a line is not bounded");
       }
     }
-    std::optional<recomp::app::StepLine> last;
+    std::optional<recomp::port::StepLine> last;
     for (std::size_t k = a.lines.size() - 1; k > a.lines.size() - 1 - visible && !last;) {
-      last = recomp::app::parseStepLine(a.lines[--k]);
+      last = recomp::port::parseStepLine(a.lines[--k]);
     }
     if (visible < finished && !last) {
       // The step lines this piece finished, if any, have scrolled away: the fields must still
       // be what some step line gives.
       if ((a.step != step || a.steps != steps || a.stepText != stepText) &&
-          !recomp::app::parseStepLine("[" + std::to_string(a.step) + "/" + std::to_string(a.steps) +
+          !recomp::port::parseStepLine("[" + std::to_string(a.step) + "/" + std::to_string(a.steps) +
                                       "] " + a.stepText)) {
         broken(a, piece, "the step fields hold what no step line gives");
       }
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       broken(a, piece, "the step fields changed other than through the last step line");
     }
   }
-  recomp::app::boundLine(whole, small);
+  recomp::port::boundLine(whole, small);
   if (grown != whole) {
     recomp::fuzz::printEscaped("bounded on the way", grown);
     recomp::fuzz::printEscaped("bounded once", whole);

@@ -35,8 +35,8 @@ class Host final : public gfx::Host {
 
 std::unique_ptr<app::App> windowApp() {
   auto a = std::make_unique<app::App>();
-  a->m = *app::decodeManifest(embedded::launcherJson());
-  a->accent = app::parseAccent(a->m.Accent);
+  a->m = *port::decodeManifest(embedded::launcherJson());
+  a->accent = port::parseAccent(a->m.Accent);
   for (auto bytes : {embedded::fontRegular(), embedded::fontBold(), embedded::fontMono()}) {
     a->srcs.push_back(*gfx::FaceSource::parse(bytes));
   }

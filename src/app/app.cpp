@@ -5,7 +5,7 @@
 
 namespace recomp::app {
 
-std::string App::repoDir() const { return app::repoDir(st.Root, m.Repo); }
+std::string App::repoDir() const { return port::repoDir(st.Root, m.Repo); }
 
 void App::save() const {
   // Only the folder of stPath is made; a failure anywhere leaves the old file as it was.

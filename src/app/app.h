@@ -1,4 +1,5 @@
-// The one application record, shared by the UI thread and the background tasks.
+// The one application record, shared by the UI thread and the background tasks. Its members
+// are defined in the files that the sections below name.
 #pragma once
 
 #include <atomic>
@@ -13,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/manifest.h"
-#include "app/release.h"
-#include "app/state.h"
 #include "app/tasks.h"
 #include "gfx/draw_list.h"
 #include "gfx/face_source.h"
 #include "gfx/game.h"
+#include "port/manifest.h"
+#include "port/release.h"
+#include "port/state.h"
 #include "sys/file.h"
 #include "term/proc.h"
 #include "ui/kit.h"
@@ -31,46 +32,39 @@ enum screen : int { screenStart = 0, screenWork = 1, screenDone = 2, screenFail 
 // The exit code of a build whose progress screen was left before it ended.
 inline constexpr std::int64_t codeCancelled = -2;
 
-// "45s", "1m0s", "1h2m3s": whole seconds, leading zero units left out.
-std::string formatDuration(std::chrono::nanoseconds elapsed);
-
-// The progress bar's share of its track: 0.02 before the first step and during step 1, then
-// (step - 1) / steps, with no upper limit.
-double progressFraction(std::int64_t step, std::int64_t steps);
-
-// A launch script's button label: "Play " and its file name without the extension and
-// without one trailing "(recomp)", trimmed.
-std::string playLabel(std::string_view path);
-
-// The newest `count` lines of the transcript that hold more than white space, oldest first,
-// with trailing spaces removed.
-std::vector<std::string> outputTail(const std::deque<std::string>& lines, std::size_t count);
-
-// The launch scripts in `buildDir`: the paths that the play pattern names under it (the folder's
-// own path is taken as written), with a launch script's extension, sorted by bytes.
-std::vector<std::string> launchScripts(std::string_view buildDir, std::string_view play);
-
-// The running system's name as the manifest's setup and note maps key it ("windows", "linux").
-std::string_view osName();
-
-// Made once by start-up and kept until the program ends. The UI thread owns every field but
-// those below `mu`, which background tasks touch only while holding it (they hand UI changes
-// over through `later`).
-// The window's loop drives it through the frame operations Layout, Update and Draw.
+// Made once by start-up and kept until the program ends; the window's loop drives it through
+// the frame operations Layout, Update and Draw. Its fields are grouped by who may touch them:
+// set at start-up and then only read; the UI thread's own; the build's, guarded by `mu`; the
+// screenshot mode's. Background tasks hand UI changes over through `later`.
 struct App final : gfx::Game {
-  manifest m;                         // read-only after start-up
-  state st;                           // UI thread only
-  std::string stPath;                 // read-only after start-up
-  colour accent = defaultAccent;      // read-only after start-up
-  screen scr = screenStart;           // written on the UI thread (holding mu in build/cancel)
-  std::string found;                  // how the game folder was found
-  std::string msg;                    // the notice line under the screen
-  bool details = false;               // the progress screen shows the last lines
-  std::vector<gfx::FaceSource> srcs;  // regular, bold, monospaced; read-only after start-up
+  // ---- Set by start-up, read-only after ----------------------------------------------------
+  port::manifest m;                   // the embedded manifest
+  std::string stPath;                 // where `st` is saved
+  Colour accent = port::defaultAccent;
+  std::vector<gfx::FaceSource> srcs;  // regular, bold, monospaced
+  // The release name and the code host's addresses, set by main from the executable's build
+  // settings. A name that does not begin with "v" is a development build.
+  std::string version;
+  std::string archiveBase;
+  std::string apiBase;
+  std::string shots;  // the screenshot folder; "" outside screenshot mode
+
+  // ---- UI thread only ----------------------------------------------------------------------
+  port::state st;
+  screen scr = screenStart;  // also written by build and cancel, holding mu
+  std::string found;         // how the game folder was found
+  std::string msg;           // the notice line under the screen
+  bool details = false;      // the progress screen shows the last lines
   // The drawing kit with the UI thread's frame state: k, faces, hits, nextHits, hover.
   ui::Kit kit{srcs, accent};
   std::int64_t frame = 0;  // Update calls so far
+  std::vector<std::string> launchers;
+  // Folders chosen in a dialog while another screen than the start screen showed: they apply
+  // when it shows again or a build starts, so a running build's result stays its own.
+  std::vector<std::function<void()>> heldChoices;
+  bool quitting = false;
 
+  // ---- Shared with the background tasks: touched only while holding mu ---------------------
   std::mutex mu;
   static constexpr std::size_t maxLines = 5000;
   std::deque<std::string> lines{std::string{}};  // transcript; the last element is the open line
@@ -80,7 +74,7 @@ struct App final : gfx::Game {
   std::chrono::system_clock::time_point start{};
   std::int64_t pid = 0;  // running setup command; 0 when none
   std::string reason;
-  std::string logPath;  // the current build's log; UI thread only, read by Draw under mu
+  std::string logPath;  // the current build's log; written on the UI thread, read by Draw
   std::string newTag;
   std::string newURL;
   std::vector<std::function<void()>> later;
@@ -90,30 +84,22 @@ struct App final : gfx::Game {
   // Kills that have read `pid` and not yet returned. A build task lets go of its process (so
   // that the system may give its id to another one) only once none is left.
   int killsInFlight = 0;
-  std::condition_variable buildChanged;  // with mu: a kill returned, a build task ended
+  std::condition_variable buildChanged;  // a kill returned, a build task ended
 
-  std::vector<std::string> launchers;  // UI thread only
-  // Folders chosen in a dialog while another screen than the start screen showed: they apply
-  // when it shows again or a build starts, so a running build's result stays its own.
-  std::vector<std::function<void()>> heldChoices;  // UI thread only
-  std::string shots;                               // read-only after start-up
-  // The release name and the code host's addresses, set by main from the executable's build
-  // settings. A name that does not begin with "v" is a development build.
-  std::string version;      // read-only after start-up
-  std::string archiveBase;  // read-only after start-up
-  std::string apiBase;      // read-only after start-up
+  // ---- Screenshot mode (UI thread) ---------------------------------------------------------
   std::int64_t shotN = 0;
   std::int64_t shotSaved = 0;  // the frame count whose drawing screenshot mode saved last
-  bool quitting = false;
 
+  // ---- app.cpp -----------------------------------------------------------------------------
   // The build folder: st.Root joined with the last element of the manifest's repository,
   // computed afresh so a new build root takes effect at once.
   std::string repoDir() const;
   // Writes st to stPath atomically; failures are silent and leave the old file.
   void save() const;
-  // Replaces `launchers` with the build folder's launch scripts, sorted by bytes.
-  void findLaunchers();
+  // Runs the closures that background tasks queued, in order, without holding `mu`.
+  void runLater();
 
+  // ---- build_run.cpp -----------------------------------------------------------------------
   // Starts a build when st.Game holds the game: saves the state, resets the transcript, shows
   // the progress screen, opens the per-build log and starts the build task.
   void build();
@@ -122,9 +108,8 @@ struct App final : gfx::Game {
   // The window is closing: the build is cancelled, its setup's tree ended, and its task given
   // a moment to end (so no temporary archive is left behind).
   void stopBuildForExit();
-  // Runs the closures that background tasks queued, in order, without holding `mu`.
-  void runLater();
 
+  // ---- build_transcript.cpp ----------------------------------------------------------------
   // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under
   // `mu`: tabs become four spaces, CR starts the open line afresh, LF finishes it and applies
   // a step line, invalid UTF-8 becomes U+FFFD, and only the newest 5000 lines are kept.
@@ -138,47 +123,54 @@ struct App final : gfx::Game {
   // replace it).
   std::function<void(std::int64_t)> kill = term::Kill;
 
-  // The frame operations (frame.cpp): k from the display; one tick (close, queued work,
-  // clicks, cursor shape); one frame (chrome, release button and screen under `mu`, message).
+  // ---- screen_frame.cpp: the frame operations ----------------------------------------------
+  // k from the display; one tick (close, queued work, clicks, cursor shape); one frame
+  // (chrome, release button and screen under `mu`, message).
   gfx::Size Layout(gfx::Host& host, int outsideWidth, int outsideHeight) override;
   Result<gfx::Flow> Update(gfx::Host& host) override;
   void Draw(gfx::Host& host, gfx::DrawList& target) override;
-  // The screens, drawn by Draw with `mu` held.
+  // ---- screen_start.cpp, screen_progress.cpp, screen_result.cpp: drawn with `mu` held ------
   void drawStart(gfx::DrawList& target);
   void drawWork(gfx::DrawList& target);
   void drawDone(gfx::DrawList& target);
   void drawFail(gfx::DrawList& target);
-  // Desktop integration, on the UI thread. The folder choices of the start screen, each
-  // through pickFolder.
-  void chooseGame();
-  void chooseRoot();
-  // Shows the system's folder dialog on a task of its own and returns at once; `then` runs
-  // later on the UI thread, once, and only when a folder was chosen.
-  void pickFolder(std::string title, std::function<void(std::string)> then);
-  // Runs the folder choices held while another screen showed (Update does when the start
-  // screen shows, `build` before it starts).
-  void applyHeldChoices();
-  // Hands a folder, file or web address to the system's handler.
-  void open(const std::string& target);
-  // Starts the launch script `p` in its folder without waiting; sets msg only on failure.
-  void play(const std::string& p);
-  // Shortcuts (Windows) or desktop entries for every launch script; always sets msg.
-  void desktop();
-
-  // The newer-release check: startReleaseCheck runs checkRelease on a task of its own, which
-  // stores newTag and newURL under `mu` once (both empty when there is nothing to offer).
-  void startReleaseCheck();
-  void checkRelease(std::chrono::milliseconds limit = releaseLimit);
-  // Waits for the picker and release tasks (tests only).
-  void waitForTasks() { tasks.wait(); }
-  // Screenshot mode: the scene step of a tick and the save step of a finished frame.
+  // ---- screen_shots.cpp: the scene step of a tick and the save step of a finished frame -----
   void shotScene();
   void saveShot(const gfx::DrawList& target);
+
+  // ---- desktop_*.cpp: desktop integration, on the UI thread ---------------------------------
+  // desktop_choices.cpp: the folder choices of the start screen, each through pickFolder, and
+  // the choices held while another screen showed (Update runs them when the start screen
+  // shows, `build` before it starts).
+  void chooseGame();
+  void chooseRoot();
+  void applyHeldChoices();
+  // desktop_picker.cpp: shows the system's folder dialog on a task of its own and returns at
+  // once; `then` runs later on the UI thread, once, and only when a folder was chosen.
+  void pickFolder(std::string title, std::function<void(std::string)> then);
+  // desktop_open.cpp: hands a folder, file or web address to the system's handler.
+  void open(const std::string& target);
+  // desktop_play.cpp: replaces `launchers` with the build folder's launch scripts, sorted by
+  // bytes; starts the launch script `p` in its folder without waiting (sets msg only on
+  // failure).
+  void findLaunchers();
+  void play(const std::string& p);
+  // desktop_shortcuts.cpp: shortcuts (Windows) or desktop entries for every launch script;
+  // always sets msg.
+  void desktop();
+
+  // ---- release_check.cpp -------------------------------------------------------------------
+  // startReleaseCheck runs checkRelease on a task of its own, which stores newTag and newURL
+  // under `mu` once (both empty when there is nothing to offer).
+  void startReleaseCheck();
+  void checkRelease(std::chrono::milliseconds limit = port::releaseLimit);
+  // Waits for the picker and release tasks (tests only).
+  void waitForTasks() { tasks.wait(); }
 
   App() = default;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
-  // Only tests end an App: a running build is cancelled and its task waited for.
+  // Only tests end an App (app.cpp): a running build is cancelled and its task waited for.
   ~App() override;
 
   // What one build task works on, fixed when the build starts.
@@ -191,12 +183,13 @@ struct App final : gfx::Game {
     std::string reason;  // the task's own copy of the reasons it gave
     bool ended = false;  // guarded by mu; set when the task is done
   };
-  // Waits for the current build task to end (tests and shutdown paths only).
+  // Waits for the current build task to end (app.cpp; tests and shutdown paths only).
   void waitForBuild();
 
  private:
   void appendTranscript(std::string_view s);  // the transcript part of `out`; `mu` held
-  // Kills the running setup's tree, if any, without holding `mu` while it waits.
+  // build_run.cpp: kills the running setup's tree, if any, without holding `mu` while it
+  // waits; the build task's run and end.
   void killSetup();
   std::int64_t runBuild(BuildJob& job);
   void finish(std::int64_t code, BuildJob& job);

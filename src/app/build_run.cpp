@@ -7,10 +7,12 @@
 #include <ranges>
 
 #include "app/app.h"
-#include "app/build_info.h"
-#include "app/diag_log.h"
 #include "core/text.h"
 #include "net/archive.h"
+#include "port/build_info.h"
+#include "port/diag_log.h"
+#include "port/launch_scripts.h"
+#include "port/progress.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
@@ -57,19 +59,6 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-std::string formatDuration(std::chrono::nanoseconds elapsed) {
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-  if (seconds < 0) seconds = 0;
-  const auto h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-  if (h > 0) return fmt::format("{}h{}m{}s", h, m, s);
-  if (m > 0) return fmt::format("{}m{}s", m, s);
-  return fmt::format("{}s", s);
-}
-
-std::string_view osName() {
-  return windows ? "windows" : "linux";
-}
-
 void App::build() {
   applyHeldChoices();  // a folder chosen during the last build is this build's
   if (!m.isGame(st.Game)) return;
@@ -109,7 +98,7 @@ void App::build() {
     job->log = std::move(*f);
     (void)job->log.write(
         fmt::format("recomp installer: {} at {}, {}/{}\ngame: {}\nbuilding in: {}\n", m.Repo,
-                    commit, osName(), archName, job->game, job->buildDir));
+                    port::commit, port::osName(), archName, job->game, job->buildDir));
   }
 
   // A new build waits for the task of an earlier one (which was cancelled or has ended)
@@ -135,7 +124,7 @@ std::int64_t App::runBuild(BuildJob& job) {
     setReason(std::move(s), job.generation);
   };
 
-  std::vector<SourceItem> sources{{m.Repo, std::string{commit}, job.buildDir}};
+  std::vector<SourceItem> sources{{m.Repo, std::string{port::commit}, job.buildDir}};
   for (const auto& s : m.Sources)
     sources.push_back({s.Repo, s.Ref, sys::joinPath({job.root, s.Dir})});
 
@@ -159,7 +148,7 @@ std::int64_t App::runBuild(BuildJob& job) {
   }
 
   std::vector<std::string> command;
-  if (auto it = m.Setup.find(std::string{osName()}); it != m.Setup.end()) {
+  if (auto it = m.Setup.find(std::string{port::osName()}); it != m.Setup.end()) {
     command = it->second;
   } else if (auto d = m.Setup.find("default"); d != m.Setup.end()) {
     command = d->second;
@@ -167,7 +156,7 @@ std::int64_t App::runBuild(BuildJob& job) {
   for (auto& element : command)
     replaceAll(element, "{game}", job.game);
   if (command.empty()) {
-    giveReason(fmt::format("This installer has no setup command for {}.", osName()));
+    giveReason(fmt::format("This installer has no setup command for {}.", port::osName()));
     return -1;
   }
 
@@ -214,7 +203,7 @@ std::int64_t App::runBuild(BuildJob& job) {
 void App::finish(std::int64_t code, BuildJob& job) {
   // The outcome is this build's own: its folder's launch scripts, whatever root the user has
   // chosen since.
-  std::vector<std::string> scripts = launchScripts(job.buildDir, m.Play);
+  std::vector<std::string> scripts = port::launchScripts(job.buildDir, m.Play);
   std::lock_guard lock{mu};
   const bool current = job.generation == generation;
   // Cancelled, or left for another screen, or the window is closing.
@@ -229,7 +218,7 @@ void App::finish(std::int64_t code, BuildJob& job) {
     // state this build was started with.
     launchers = scripts;
     if (code == 0 && !launchers.empty()) {
-      st.Built = std::string{commit};
+      st.Built = std::string{port::commit};
       save();
       scr = screenDone;
     } else {
@@ -257,11 +246,11 @@ void App::finish(std::int64_t code, BuildJob& job) {
 
   if (job.log.isOpen()) {
     (void)job.log.write(fmt::format("\n== exit code {} after {}\n", code,
-                                    formatDuration(std::chrono::system_clock::now() - job.start)));
-    note(fmt::format("setup exit {}: {} (its output: {})", code, why, job.log.path()));
+                                    port::formatDuration(std::chrono::system_clock::now() - job.start)));
+    port::note(fmt::format("setup exit {}: {} (its output: {})", code, why, job.log.path()));
     (void)job.log.close();
   } else {
-    note(fmt::format("setup exit {}: {}", code, why));
+    port::note(fmt::format("setup exit {}: {}", code, why));
   }
 }
 

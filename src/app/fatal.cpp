@@ -6,16 +6,16 @@
 #include <string>
 
 #include "app/alert.h"
-#include "app/diag_log.h"
+#include "port/diag_log.h"
 #include "sys/stack_trace.h"
 
 namespace recomp::app {
 
 void fatal(const Error& e) {
-  note("stopped: " + e.message());
+  port::note("stopped: " + e.message());
   std::fputs((e.message() + "\n").c_str(), stderr);
   std::fflush(stderr);
-  alert("The installer stopped: " + e.message() + "\n\nDetails: " + logPath());
+  alert("The installer stopped: " + e.message() + "\n\nDetails: " + port::logPath());
   std::_Exit(1);
 }
 
@@ -24,7 +24,7 @@ void panic(std::string_view value) {
   entry += value;
   entry += '\n';
   entry += sys::stackTrace();
-  note(entry);
+  port::note(entry);
   fatal(Error{std::string{value}});
 }
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/diag_log.h"
+#include "port/diag_log.h"
 #include "app/fatal.h"
 #include "app/fatal_report.h"
 #include "sys/clock.h"
@@ -208,7 +208,7 @@ void prepareDialog(Dialog& d) {
 }
 
 void prepare(Prepared& p) {
-  const std::string path = logPath();
+  const std::string path = port::logPath();
   if (path.size() < p.logPath.size()) {
     path.copy(p.logPath.data(), path.size());
     p.logPathLength = path.size();

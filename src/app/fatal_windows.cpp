@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/diag_log.h"
+#include "port/diag_log.h"
 #include "app/fatal.h"
 #include "app/fatal_report.h"
 #include "sys/clock.h"

@@ -5,12 +5,12 @@
 #include <variant>
 #include <vector>
 
-#include "app/build_info.h"
-#include "app/diag_log.h"
+#include "port/build_info.h"
+#include "port/diag_log.h"
 #include "app/embedded.h"
 #include "app/executable_settings.h"
 #include "app/fatal.h"
-#include "app/flags.h"
+#include "port/flags.h"
 #include "app/startup.h"
 #include "gfx/game.h"
 
@@ -27,20 +27,20 @@ Result<std::string_view> readGameFile(std::string_view path) {
 int run(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : "recomp-installer";
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const auto parsed = app::parseFlags(args);
-  if (const auto* bad = std::get_if<app::BadFlags>(&parsed)) {
-    std::fputs((bad->message + "\n" + app::usage(program)).c_str(), stderr);
+  const auto parsed = port::parseFlags(args);
+  if (const auto* bad = std::get_if<port::BadFlags>(&parsed)) {
+    std::fputs((bad->message + "\n" + port::usage(program)).c_str(), stderr);
     return 2;
   }
-  if (std::holds_alternative<app::HelpRequested>(parsed)) {
-    std::fputs(app::usage(program).c_str(), stderr);
+  if (std::holds_alternative<port::HelpRequested>(parsed)) {
+    std::fputs(port::usage(program).c_str(), stderr);
     return 0;
   }
-  const auto& flags = std::get<app::Flags>(parsed);
+  const auto& flags = std::get<port::Flags>(parsed);
 
   app::installGuard();
-  app::note("start " + std::string{program} + " " + std::string{app::versionSetting} + " (" +
-            std::string{app::commit} + ")");
+  port::note("start " + std::string{program} + " " + std::string{app::versionSetting} + " (" +
+            std::string{port::commit} + ")");
 
   auto made = app::newApp(
       app::BuiltIn{.readFile = readGameFile,

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "port/progress.h"
 #include "ui/palette.h"
 
 namespace recomp::app {
 namespace {
 
-constexpr gfx::Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
+constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
 constexpr double trackWidth = 828;
 constexpr std::size_t consoleLines = 14;
 
@@ -22,11 +23,6 @@ std::uint8_t brighter(std::uint8_t c) {
 
 }  // namespace
 
-double progressFraction(std::int64_t step, std::int64_t steps) {
-  if (steps <= 0) return 0.02;
-  return std::max(0.02, static_cast<double>(step - 1) / static_cast<double>(steps));
-}
-
 void App::drawWork(gfx::DrawList& target) {
   using namespace ui;
   kit.text(target, "Building your recomp", 36, 120, 24, faceBold, ink);
@@ -35,15 +31,15 @@ void App::drawWork(gfx::DrawList& target) {
   kit.text(target, kit.fit(label, 16, faceRegular, 828), 36, 162, 16, faceRegular, ink);
 
   // The highlight sweeps the bar every 90 ticks and may run past its end, over the track.
-  const double bar = progressFraction(step, steps) * trackWidth;
+  const double bar = port::progressFraction(step, steps) * trackWidth;
   kit.round(target, 36, 196, trackWidth, 14, 7, panel);
   kit.round(target, 36, 196, bar, 14, 7, accent);
-  const gfx::Colour light{brighter(accent.r), brighter(accent.g), brighter(accent.b), 255};
+  const Colour light{brighter(accent.r), brighter(accent.g), brighter(accent.b), 255};
   const double sweep = static_cast<double>(frame % 90) / 90.0;
   kit.round(target, 36 + sweep * bar, 196, std::min(60.0, bar), 14, 7, light);
 
   kit.text(target,
-           formatDuration(std::chrono::system_clock::now() - start) +
+           port::formatDuration(std::chrono::system_clock::now() - start) +
                " so far. The first build is long; you can leave it running.",
            36, 222, 14, faceRegular, dim);
 

@@ -5,39 +5,20 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/build_info.h"
 #include "core/text.h"
+#include "port/build_info.h"
+#include "port/launch_scripts.h"
+#include "port/transcript_line.h"
 #include "sys/paths.h"
 #include "ui/palette.h"
 
 namespace recomp::app {
 namespace {
 
-constexpr gfx::Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
+constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
 constexpr std::size_t tailLines = 12;
 
 }  // namespace
-
-std::string playLabel(std::string_view path) {
-  std::string_view name = sys::fileName(path);
-  name.remove_suffix(sys::fileExtension(name).size());
-  constexpr std::string_view mark = "(recomp)";
-  if (name.ends_with(mark)) name.remove_suffix(mark.size());
-  return "Play " + std::string{trimSpace(name)};
-}
-
-std::vector<std::string> outputTail(const std::deque<std::string>& lines, std::size_t count) {
-  std::vector<std::string> tail;
-  for (auto it = lines.rbegin(); it != lines.rend() && tail.size() < count; ++it) {
-    std::string_view line = *it;
-    while (!line.empty() && line.back() == ' ')
-      line.remove_suffix(1);
-    if (trimSpace(line).empty()) continue;
-    tail.emplace_back(line);
-  }
-  std::ranges::reverse(tail);
-  return tail;
-}
 
 void App::drawDone(gfx::DrawList& target) {
   using namespace ui;
@@ -45,14 +26,14 @@ void App::drawDone(gfx::DrawList& target) {
   kit.text(target, "Ready to play", 36, 120, 24, faceBold, ink);
   kit.text(target, kit.fit("Built in " + dir, 14, faceRegular, 828), 36, 156, 14, faceRegular, dim);
   for (std::size_t i = 0; i < launchers.size(); ++i) {
-    kit.button(target, 36, 196 + 72.0 * static_cast<double>(i), 420, 58, playLabel(launchers[i]),
+    kit.button(target, 36, 196 + 72.0 * static_cast<double>(i), 420, 58, port::playLabel(launchers[i]),
                true, true, [this, p = launchers[i]] { play(p); });
   }
   kit.button(target, 614, 196, 250, 42, "Add shortcuts to the desktop", false, true,
              [this] { desktop(); });
   kit.button(target, 614, 250, 250, 42, "Open the build folder", false, true,
              [this, dir] { open(dir); });
-  const bool update = !st.Built.empty() && st.Built != commit;
+  const bool update = !st.Built.empty() && st.Built != port::commit;
   kit.button(target, 614, 304, 250, 42, update ? "Update to this version" : "Rebuild", false, true,
              [this] { scr = screenStart; });
   kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", 36, 506, 14,
@@ -71,7 +52,7 @@ void App::drawFail(gfx::DrawList& target) {
   // A reason too long for the window pushes the panel off it: then it is not drawn at all.
   const double top = std::max(160 + 24.0 * static_cast<double>(why.size()) + 8, 220.0);
   if (top < 506) kit.round(target, 36, top, 828, 506 - top, 8, consoleBack);
-  const std::vector<std::string> tail = outputTail(lines, tailLines);
+  const std::vector<std::string> tail = port::outputTail(lines, tailLines);
   for (std::size_t i = 0; i < tail.size(); ++i) {
     const double y = top + 12 + 16.5 * static_cast<double>(i);
     if (y >= 490) break;  // the newest lines give way

@@ -36,7 +36,7 @@ void App::drawStart(gfx::DrawList& target) {
   kit.button(target, 674, 288, 170, 40, "Change\u2026", false, true, [this] { chooseRoot(); });
 
   // The notes for this system, else the default ones; no line limit.
-  auto note = m.Note.find(std::string{osName()});
+  auto note = m.Note.find(std::string{port::osName()});
   if (note == m.Note.end()) note = m.Note.find("default");
   const std::vector<std::string> lines =
       kit.wrap(note == m.Note.end() ? std::string{} : note->second, 15, faceRegular, 828);

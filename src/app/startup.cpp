@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/build_info.h"
+#include "port/build_info.h"
 #include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
@@ -9,7 +9,7 @@ namespace recomp::app {
 namespace {
 
 void loadState(App& a) {
-  a.st = defaultState();
+  a.st = port::defaultState();
   if (auto bytes = sys::readFile(a.stPath)) decodeStateOver(a.st, *bytes);
 }
 
@@ -33,19 +33,19 @@ void decideGame(App& a) {
 Result<std::unique_ptr<App>> newApp(const BuiltIn& builtIn) {
   auto text = builtIn.readFile("game/launcher.json");
   if (!text) return std::unexpected(text.error());
-  auto decoded = decodeManifest(*text);
+  auto decoded = port::decodeManifest(*text);
   if (!decoded) return std::unexpected(wrap("launcher.json", decoded.error()));
 
   auto a = std::make_unique<App>();
   a->m = std::move(*decoded);
-  a->accent = parseAccent(a->m.Accent);
+  a->accent = port::parseAccent(a->m.Accent);
   for (std::string_view face : builtIn.faces) {
     auto source = gfx::FaceSource::parse(face);
     if (!source) return std::unexpected(source.error());
     a->srcs.push_back(std::move(*source));
   }
   (void)sys::setEnv("FORGEWAY", "1");
-  a->stPath = statePath(a->m.Repo);
+  a->stPath = port::statePath(a->m.Repo);
   loadState(*a);
   decideGame(*a);
   a->findLaunchers();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/colour.h"
+#include "core/colour.h"
 #include "gfx/geometry.h"
 
 namespace recomp::gfx {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/canvas.h"
-#include "gfx/colour.h"
+#include "core/colour.h"
 #include "gfx/face.h"
 #include "gfx/geometry.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "gfx/canvas.h"
-#include "gfx/colour.h"
+#include "core/colour.h"
 #include "gfx/face_source.h"
 #include "gfx/geometry.h"
 

@@ -39,7 +39,7 @@ gfx::Face& Kit::face(double size, faceKind kind) {
 }
 
 void Kit::text(gfx::DrawList& dst, std::string_view s, double x, double y, double size,
-               faceKind kind, gfx::Colour c) {
+               faceKind kind, Colour c) {
   dst.text(face(size, kind), s, static_cast<float>(x * k), static_cast<float>(y * k), c);
 }
 
@@ -55,13 +55,13 @@ std::string Kit::fit(std::string_view s, double size, faceKind kind, double w) {
   return ui::fit(s, w, [&](std::string_view t) { return width(t, size, kind); });
 }
 
-void Kit::rect(gfx::DrawList& dst, double x, double y, double w, double h, gfx::Colour c) {
+void Kit::rect(gfx::DrawList& dst, double x, double y, double w, double h, Colour c) {
   dst.rect(static_cast<float>(x * k), static_cast<float>(y * k), static_cast<float>(w * k),
            static_cast<float>(h * k), c);
 }
 
 void Kit::round(gfx::DrawList& dst, double x, double y, double w, double h, double r,
-                gfx::Colour c) {
+                Colour c) {
   r = std::min(r, h / 2);
   r = std::min(r, w / 2);
   rect(dst, x + r, y, w - 2 * r, h, c);
@@ -78,8 +78,8 @@ void Kit::round(gfx::DrawList& dst, double x, double y, double w, double h, doub
 
 void Kit::button(gfx::DrawList& dst, double x, double y, double w, double h, std::string_view label,
                  bool primary, bool on, std::function<void()> fn) {
-  gfx::Colour base = primary ? accent_ : edge;
-  gfx::Colour fg = primary ? white : ink;
+  Colour base = primary ? accent_ : edge;
+  Colour fg = primary ? white : ink;
   const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
   const int x1 = static_cast<int>(x + w), y1 = static_cast<int>(y + h);
   const Rectangle region{{std::min(x0, x1), std::min(y0, y1)},

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/colour.h"
+#include "core/colour.h"
 #include "gfx/draw_list.h"
 #include "gfx/face.h"
 #include "gfx/face_source.h"
@@ -47,7 +47,7 @@ Point logical(gfx::Point device, double k);
 class Kit {
  public:
   // `srcs` (regular, bold, monospaced) and `accent` must outlive the kit.
-  Kit(const std::vector<gfx::FaceSource>& srcs, const gfx::Colour& accent)
+  Kit(const std::vector<gfx::FaceSource>& srcs, const Colour& accent)
       : srcs_(srcs), accent_(accent) {}
 
   double k = 1;  // device scale factor
@@ -67,14 +67,14 @@ class Kit {
 
   // `s` with the top-left of its line box at (x, y); the baseline lies one ascent below.
   void text(gfx::DrawList& dst, std::string_view s, double x, double y, double size, faceKind kind,
-            gfx::Colour c);
+            Colour c);
   // The advance of the widest line of `s`, in logical pixels.
   double width(std::string_view s, double size, faceKind kind);
   std::vector<std::string> wrap(std::string_view s, double size, faceKind kind, double w);
   std::string fit(std::string_view s, double size, faceKind kind, double w);
-  void rect(gfx::DrawList& dst, double x, double y, double w, double h, gfx::Colour c);
+  void rect(gfx::DrawList& dst, double x, double y, double w, double h, Colour c);
   // A filled rectangle with corners of radius r, at most half the height and half the width.
-  void round(gfx::DrawList& dst, double x, double y, double w, double h, double r, gfx::Colour c);
+  void round(gfx::DrawList& dst, double x, double y, double w, double h, double r, Colour c);
   // A button that, when `on`, adds its region with `fn` to nextHits and lights up under the
   // cursor; when not `on` it is drawn greyed out and cannot be clicked.
   void button(gfx::DrawList& dst, double x, double y, double w, double h, std::string_view label,
@@ -84,7 +84,7 @@ class Kit {
 
  private:
   const std::vector<gfx::FaceSource>& srcs_;
-  const gfx::Colour& accent_;
+  const Colour& accent_;
 };
 
 }  // namespace recomp::ui

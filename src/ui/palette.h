@@ -2,18 +2,18 @@
 // colour stands beside them and comes from its manifest.
 #pragma once
 
-#include "gfx/colour.h"
+#include "core/colour.h"
 
 namespace recomp::ui {
 
-inline constexpr gfx::Colour bg{0x10, 0x13, 0x1a, 0xff};     // the whole window
-inline constexpr gfx::Colour panel{0x1a, 0x1f, 0x2b, 0xff};  // cards, tracks, disabled buttons
-inline constexpr gfx::Colour edge{0x2a, 0x31, 0x42, 0xff};   // ordinary buttons
-inline constexpr gfx::Colour ink{0xe8, 0xea, 0xf0, 0xff};    // main text
-inline constexpr gfx::Colour dim{0x9a, 0xa3, 0xb5, 0xff};    // secondary text
-inline constexpr gfx::Colour good{0x4c, 0xc3, 0x8a, 0xff};   // the game was found
-inline constexpr gfx::Colour warn{0xe5, 0xb4, 0x50, 0xff};   // the game is missing; notices
-inline constexpr gfx::Colour bad{0xff, 0x6b, 0x6b, 0xff};    // a failed build
-inline constexpr gfx::Colour white{0xff, 0xff, 0xff, 0xff};  // labels of primary buttons
+inline constexpr Colour bg{0x10, 0x13, 0x1a, 0xff};     // the whole window
+inline constexpr Colour panel{0x1a, 0x1f, 0x2b, 0xff};  // cards, tracks, disabled buttons
+inline constexpr Colour edge{0x2a, 0x31, 0x42, 0xff};   // ordinary buttons
+inline constexpr Colour ink{0xe8, 0xea, 0xf0, 0xff};    // main text
+inline constexpr Colour dim{0x9a, 0xa3, 0xb5, 0xff};    // secondary text
+inline constexpr Colour good{0x4c, 0xc3, 0x8a, 0xff};   // the game was found
+inline constexpr Colour warn{0xe5, 0xb4, 0x50, 0xff};   // the game is missing; notices
+inline constexpr Colour bad{0xff, 0x6b, 0x6b, 0xff};    // a failed build
+inline constexpr Colour white{0xff, 0xff, 0xff, 0xff};  // labels of primary buttons
 
 }  // namespace recomp::ui

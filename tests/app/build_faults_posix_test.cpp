@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/build_info.h"
+#include "port/build_info.h"
 #include "build_run_fixture.h"
 #include "support/gate.h"
 #include "support/http_server.h"
@@ -62,8 +62,8 @@ constexpr const char* markerSetup = "echo ran > ran.txt\nprintf 'exit 0\\n' > pl
 class BuildFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    a.m = *decodeManifest(manifestJson);
-    a.st = state{tmp.path("root"), tmp.mkdir("game"), ""};
+    a.m = *port::decodeManifest(manifestJson);
+    a.st = port::state{tmp.path("root"), tmp.mkdir("game"), ""};
     tmp.write("game/game.exe");
     a.stPath = tmp.path("config/forgeway/port.json");
   }
@@ -76,13 +76,13 @@ class BuildFaults : public ::testing::Test {
   // The port's archive: setup.sh with `script`, and `more` entries after it.
   std::string archiveOf(const std::string& script, std::vector<recomp::test::ZipEntry> more = {}) {
     more.insert(more.begin(), {"port-main/setup.sh", script, 0100755});
-    return recomp::test::zipBytes(tmp.path("scratch.zip"), more, std::string{commit});
+    return recomp::test::zipBytes(tmp.path("scratch.zip"), more, std::string{port::commit});
   }
 
   // Serves `archive` for the pinned commit under `prefix`, starts the server and points the
   // build at it.
   void serve(const std::string& archive, const std::string& prefix = "") {
-    server.routes().Get(prefix + "/owner/port/archive/" + std::string{commit} + ".zip",
+    server.routes().Get(prefix + "/owner/port/archive/" + std::string{port::commit} + ".zip",
                         [archive](const httplib::Request&, httplib::Response& res) {
                           res.set_content(archive, "application/zip");
                         });
@@ -161,7 +161,7 @@ TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) 
   ASSERT_NE(at, std::string::npos);
   badCrc[at + payload.size() / 2] ^= 0x20;
 
-  const std::string path = "/owner/port/archive/" + std::string{commit} + ".zip";
+  const std::string path = "/owner/port/archive/" + std::string{port::commit} + ".zip";
   // Announces the whole length, sends half and closes the connection.
   server.routes().Get("/closes" + path, [good](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(good.size(), "application/zip",

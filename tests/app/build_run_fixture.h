@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/build_info.h"
-#include "app/diag_log.h"
+#include "port/build_info.h"
+#include "port/diag_log.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -43,7 +43,7 @@ inline std::string transcriptText(App& a) {
 class BuildRunFixture : public ::testing::Test {
  protected:
   // The setup script that the fixture manifest's setup command runs on this system.
-  static constexpr const char* scriptName = windows ? "setup.cmd" : "setup.sh";
+  static constexpr const char* scriptName = port::windows ? "setup.cmd" : "setup.sh";
 
   void SetUp() override {
     server.routes().Get(R"(/owner/port/archive/(.+)\.zip)",
@@ -56,15 +56,15 @@ class BuildRunFixture : public ::testing::Test {
                             res.status = 503;
                             return;
                           }
-                          if (req.matches[1] != std::string{commit}) {
+                          if (req.matches[1] != std::string{port::commit}) {
                             res.status = 404;
                             return;
                           }
                           res.set_content(archive, "application/zip");
                         });
     server.start();
-    a.m = *decodeManifest(testdata::fixtureManifest());
-    a.st = state{tmp.path("root"), tmp.mkdir("game"), ""};
+    a.m = *port::decodeManifest(testdata::fixtureManifest());
+    a.st = port::state{tmp.path("root"), tmp.mkdir("game"), ""};
     tmp.write("game/game.exe");
     tmp.write("game/DATA.PAK");
     a.stPath =
@@ -81,7 +81,7 @@ class BuildRunFixture : public ::testing::Test {
   void serveSetup(const std::string& script) {
     archive = recomp::test::zipBytes(tmp.path("scratch.zip"),
                                      {{std::string{"port-main/"} + scriptName, script, 0100755}},
-                                     std::string{commit});
+                                     std::string{port::commit});
   }
 
   void runToEnd() { runBuildToEnd(a); }
@@ -113,7 +113,7 @@ class BuildRunFixture : public ::testing::Test {
     requested.notify_all();
   }
 
-  static std::string diagLog() { return readAll(logPath()); }
+  static std::string diagLog() { return readAll(port::logPath()); }
   std::string buildLog() const { return readAll(a.logPath); }
 
   recomp::test::TempDir tmp;

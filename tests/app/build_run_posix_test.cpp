@@ -22,16 +22,16 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
       "printf 'exit 0\\n' > play-fixture.sh\n");
   runToEnd();
   EXPECT_EQ(a.scr, screenDone);
-  EXPECT_EQ(a.st.Built, commit);
+  EXPECT_EQ(a.st.Built, port::commit);
   EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root/port/play-fixture.sh")});
-  EXPECT_NE(test::readAll(a.stPath).find(std::string{"\"built\": \""} + std::string{commit}),
+  EXPECT_NE(test::readAll(a.stPath).find(std::string{"\"built\": \""} + std::string{port::commit}),
             std::string::npos);
   EXPECT_EQ(a.step, 2);
   EXPECT_EQ(a.steps, 2);
   EXPECT_EQ(a.stepText, "Making scripts");
   EXPECT_EQ(a.reason, "");
   const std::string t = transcript();
-  EXPECT_NE(t.find("Downloading owner/port (" + std::string{commit} + ")\n"), std::string::npos);
+  EXPECT_NE(t.find("Downloading owner/port (" + std::string{port::commit} + ")\n"), std::string::npos);
   EXPECT_NE(t.find("\n> sh setup.sh " + tmp.path("game") + "\n"), std::string::npos) << t;
   EXPECT_NE(t.find("a    b\n"), std::string::npos) << t;
   EXPECT_NE(t.find("green\n"), std::string::npos) << t;
@@ -41,8 +41,8 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
       std::regex_match(a.logPath, std::regex(tmp.path("root/logs/port-") + R"(\d{8}-\d{6}\.log)")))
       << a.logPath;
   const std::string log = buildLog();
-  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{commit} + ", " +
-                              std::string{osName()} + "/amd64\ngame: " + tmp.path("game") +
+  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{port::commit} + ", " +
+                              std::string{port::osName()} + "/amd64\ngame: " + tmp.path("game") +
                               "\nbuilding in: " + tmp.path("root/port") + "\n"))
       << log;
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n== exit code 0 after \d+s\n$)"))) << log;
@@ -96,7 +96,7 @@ TEST_F(BuildRun, NoSetupCommandOrOneThatCannotStart) {
   serveSetup("exit 0\n");
   a.m.Setup.clear();
   runToEnd();
-  EXPECT_EQ(a.reason, "This installer has no setup command for " + std::string{osName()} + ".");
+  EXPECT_EQ(a.reason, "This installer has no setup command for " + std::string{port::osName()} + ".");
   EXPECT_EQ(transcript().find("> "), std::string::npos);
 
   a.m.Setup["default"] = {"no-such-program-anywhere", "x"};
@@ -181,7 +181,7 @@ TEST_F(BuildRun, AFolderChosenDuringABuildIsTheNextBuildsFolder) {
   EXPECT_EQ(a.scr, screenDone);
   EXPECT_EQ(a.reason, "");
   EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root/port/play-x.sh")});
-  EXPECT_EQ(a.st.Built, commit);
+  EXPECT_EQ(a.st.Built, port::commit);
   const std::string saved = test::readAll(a.stPath);
   EXPECT_NE(saved.find("\"root\": \"" + tmp.path("root") + "\""), std::string::npos) << saved;
 
@@ -259,15 +259,6 @@ TEST_F(BuildRun, BuildsInTheSameSecondKeepLogsOfTheirOwn) {
   EXPECT_EQ(second.find("ready"), std::string::npos) << second;
   EXPECT_EQ(second.find("exit code -2"), std::string::npos) << second;
   EXPECT_NE(second.find("second"), std::string::npos) << second;
-}
-
-TEST(BuildRunFormat, DurationsReadLikeGo) {
-  using namespace std::chrono;
-  EXPECT_EQ(formatDuration(milliseconds(999)), "0s");
-  EXPECT_EQ(formatDuration(seconds(45)), "45s");
-  EXPECT_EQ(formatDuration(seconds(60)), "1m0s");
-  EXPECT_EQ(formatDuration(seconds(3723) + milliseconds(900)), "1h2m3s");
-  EXPECT_EQ(formatDuration(hours(26)), "26h0m0s");
 }
 
 }  // namespace

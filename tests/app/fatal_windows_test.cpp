@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/diag_log.h"
+#include "port/diag_log.h"
 #include "app/fatal.h"
 #include "app/tasks.h"
 #include "support/temp_dir.h"

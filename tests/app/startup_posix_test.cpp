@@ -48,10 +48,10 @@ TEST_F(Startup, WithoutStateFileTakesTheDefaultsAndWritesNothing) {
   auto a = start();
   ASSERT_TRUE(a);
   EXPECT_EQ(a->m.Title, "Fixture Port");
-  EXPECT_EQ(a->accent, (colour{0, 255, 128, 255}));
+  EXPECT_EQ(a->accent, (port::colour{0, 255, 128, 255}));
   EXPECT_EQ(a->srcs.size(), 3u);
   EXPECT_EQ(a->stPath, statePath());
-  EXPECT_EQ(a->st, (state{tmp.path("home/recomp"), "", ""}));
+  EXPECT_EQ(a->st, (port::state{tmp.path("home/recomp"), "", ""}));
   EXPECT_EQ(a->found, "");
   EXPECT_EQ(a->scr, screenStart);
   EXPECT_EQ(a->lines, std::deque<std::string>{""});
@@ -67,7 +67,7 @@ TEST_F(Startup, KeepsASavedFolderThatStillHoldsTheGame) {
   tmp.write("config/forgeway/port.json", saved);
   auto a = start();
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->st, (state{tmp.path("root"), game, "abc"}));
+  EXPECT_EQ(a->st, (port::state{tmp.path("root"), game, "abc"}));
   EXPECT_EQ(a->found, "The folder you chose before");
   EXPECT_EQ(test::readAll(statePath()), saved);  // nothing written back
 }
@@ -140,7 +140,7 @@ TEST_F(Startup, RefusesAFaceThatDoesNotParse) {
 TEST_F(Startup, SaveWritesTheStateAtomicallyWithItsFolder) {
   auto a = start();
   ASSERT_TRUE(a);
-  a->st = state{"/r", "/g", "c"};
+  a->st = port::state{"/r", "/g", "c"};
   a->save();
   EXPECT_EQ(test::readAll(statePath()), encodeState(a->st));
   EXPECT_EQ(std::filesystem::status(statePath()).permissions() & std::filesystem::perms::all,

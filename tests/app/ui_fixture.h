@@ -44,8 +44,8 @@ class UiFixture : public ::testing::Test {
   FakeHost host;
 
   UiFixture() {
-    a.m = *decodeManifest(testdata::fixtureManifest());
-    a.accent = parseAccent(a.m.Accent);
+    a.m = *port::decodeManifest(testdata::fixtureManifest());
+    a.accent = port::parseAccent(a.m.Accent);
     a.srcs = recomp::test::faceSources();
     a.st.Root = tmp.mkdir("root");
   }

@@ -14,7 +14,7 @@ namespace {
 class KitTest : public ::testing::Test {
  protected:
   std::vector<gfx::FaceSource> srcs = test::faceSources();
-  gfx::Colour accent{240, 100, 0, 255};
+  Colour accent{240, 100, 0, 255};
   Kit kit{srcs, accent};
   gfx::DrawList dst{1800, 1160};
 
@@ -88,7 +88,7 @@ TEST_F(KitTest, HoverLightensEachChannelBy24CappedAt255) {
   cursorAt(50, 30);
   kit.button(dst, 10, 10, 100, 40, "Build", true, true, [] {});
   EXPECT_TRUE(kit.hover);
-  const gfx::Colour lit{255, 124, 24, 255};
+  const Colour lit{255, 124, 24, 255};
   for (const auto& r : all<gfx::RectCommand>())
     EXPECT_EQ(r.c, lit);
   for (const auto& c : all<gfx::CircleCommand>())

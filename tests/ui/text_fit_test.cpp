@@ -205,7 +205,7 @@ TEST(Fit, GivesTheLinearResultWithFakeMeasures) {
 
 TEST(Fit, GivesTheLinearResultWithTheRealFaces) {
   const std::vector<gfx::FaceSource> srcs = test::faceSources();
-  const gfx::Colour accent{240, 100, 0, 255};
+  const Colour accent{240, 100, 0, 255};
   Kit kit{srcs, accent};
   const std::string command =
       "FAILED: src/engine/CMakeFiles/engine.dir/render/shader_cache.cpp.o /usr/bin/c++ "

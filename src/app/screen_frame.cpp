@@ -1,0 +1,83 @@
+// The frame operations that the window's loop calls on the UI thread, and the window chrome:
+// background, header, release button and message line. The screens draw between them.
+#include <mutex>
+#include <string>
+
+#include "app/app.h"
+#include "ui/palette.h"
+
+namespace recomp::app {
+namespace {
+
+constexpr Colour headerBand{0x0b, 0x0e, 0x14, 0xff};
+
+}  // namespace
+
+gfx::Size App::Layout(gfx::Host& host, int outsideWidth, int outsideHeight) {
+  kit.k = host.deviceScale();
+  return {static_cast<int>(outsideWidth * kit.k), static_cast<int>(outsideHeight * kit.k)};
+}
+
+Result<gfx::Flow> App::Update(gfx::Host& host) {
+  ++frame;
+  if (host.closeRequested() || quitting) {
+    stopBuildForExit();
+    return gfx::Flow::terminate;
+  }
+  runLater();
+  if (scr == screenStart) applyHeldChoices();
+  if (!shots.empty()) shotScene();
+  // Clicks are matched against the frame the user saw.
+  kit.hits = kit.nextHits;
+  if (host.leftPressed()) {
+    if (const ui::hit* h = kit.hitAt(ui::logical(host.cursor(), kit.k))) {
+      const auto action = h->fn;  // a copy: the action may change what is drawn next
+      action();
+    }
+  }
+  host.setCursor(kit.hover ? gfx::CursorShape::pointer : gfx::CursorShape::arrow);
+  return gfx::Flow::proceed;
+}
+
+void App::Draw(gfx::Host& host, gfx::DrawList& target) {
+  using namespace ui;
+  kit.begin(host.cursor());
+  target.fill(bg);
+  kit.rect(target, 0, 0, 900, 96, headerBand);
+  kit.rect(target, 0, 92, 900, 4, accent);
+  kit.text(target, m.Title, 36, 20, 28, faceBold, ink);
+  kit.text(target, "Recompiled for your computer, from your own copy of the game", 36, 58, 15,
+           faceRegular, dim);
+  kit.text(target, version, 864 - kit.width(version, 13, faceMono), 26, 13, faceMono, dim);
+  {
+    std::lock_guard lock{mu};
+    if (!newTag.empty()) {
+      const std::string label = newTag + " is out: download";
+      const double w = kit.width(label, 15, faceRegular) + 32;
+      kit.button(target, 864 - w, 50, w, 30, label, false, true,
+                 [this, url = newURL] { open(url); });
+    }
+    switch (scr) {
+      case screenStart:
+        drawStart(target);
+        break;
+      case screenWork:
+        drawWork(target);
+        break;
+      case screenDone:
+        drawDone(target);
+        break;
+      case screenFail:
+        drawFail(target);
+        break;
+      default:  // no screen: the chrome alone
+        break;
+    }
+  }
+  if (!msg.empty()) {
+    kit.text(target, kit.fit(msg, 14, faceRegular, 828), 36, 548, 14, faceRegular, warn);
+  }
+  if (!shots.empty() && frame % 8 == 7) saveShot(target);
+}
+
+}  // namespace recomp::app

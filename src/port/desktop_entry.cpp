@@ -1,0 +1,73 @@
+// The text of a desktop entry file, escaped so that no file name can add lines or commands.
+#include "port/desktop_entry.h"
+
+#include "sys/unicode.h"
+
+namespace recomp::port {
+namespace {
+
+// A desktop entry string value: backslash and the control characters as escapes, and a
+// leading space kept.
+std::string escapeValue(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    switch (const char c = value[i]) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':
+        out += i == 0 ? "\\s" : " ";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// One Exec argument: in double quotes, with the characters reserved inside quotes escaped and
+// "%" doubled so that it is not read as a field code.
+std::string execArgument(std::string_view arg) {
+  std::string out = "\"";
+  for (const char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    if (c == '%') out += '%';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+std::string slug(std::string_view s) {
+  std::string out;
+  bool dash = false;
+  for (const char c : sys::toLower(s)) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      if (dash && !out.empty()) out += '-';
+      dash = false;
+      out += c;
+    } else {
+      dash = true;
+    }
+  }
+  return out;
+}
+
+std::string desktopEntry(std::string_view name, std::string_view target, std::string_view folder) {
+  return "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
+         "\nExec=" + escapeValue(execArgument(target)) + "\nPath=" + escapeValue(folder) +
+         "\nTerminal=false\n";
+}
+
+}  // namespace recomp::port

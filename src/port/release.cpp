@@ -1,0 +1,64 @@
+#include "port/release.h"
+
+#include <nlohmann/json.hpp>
+
+#include "net/http.h"
+
+namespace recomp::port {
+namespace {
+
+std::string textField(const nlohmann::json& release, const char* key) {
+  if (!release.is_object()) return {};
+  const auto it = release.find(key);
+  return it != release.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+bool isDraft(const nlohmann::json& release) {
+  if (!release.is_object()) return false;
+  const auto it = release.find("draft");
+  return it != release.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+Release newer(std::string_view list, std::string_view version) {
+  const auto releases = nlohmann::json::parse(list, nullptr, /*allow_exceptions=*/false);
+  if (!releases.is_array()) return {};
+  for (const auto& release : releases) {
+    if (isDraft(release)) continue;
+    // Only the newest release that is not a draft counts, whatever its version number says.
+    std::string tag = textField(release, "tag_name");
+    if (tag == version) return {};
+    return {std::move(tag), textField(release, "html_url")};
+  }
+  return {};
+}
+
+Release latest(std::string_view apiBase, std::string_view repo, std::string_view version,
+               std::chrono::milliseconds limit) {
+  net::GetOptions options;
+  options.timeout = limit;
+  // The service refuses requests without a User-Agent, and the HTTP library sends none.
+  options.userAgent = "recomp-installer/" + std::string{version};
+  const std::string url =
+      std::string{apiBase} + "/repos/" + std::string{repo} + "/releases?per_page=5";
+  std::string body;
+  const auto response = net::get(url, options, [&body](std::string_view piece) {
+    body += piece;
+    return Status{};
+  });
+  if (!response || response->status != 200) return {};
+  return newer(body, version);
+}
+
+bool isHttpsAddress(std::string_view url) {
+  constexpr std::string_view scheme = "https://";
+  if (url.size() <= scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    const char c = url[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != scheme[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace recomp::port

@@ -1,0 +1,155 @@
+// The ready and build-stopped screens drawn headless: labels, the buttons' places and states,
+// the reason and the output panel at their coordinates.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "port/build_info.h"
+#include "ui/palette.h"
+#include "ui_fixture.h"
+
+namespace recomp::app {
+namespace {
+
+constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
+
+class ResultScreens : public test::UiFixture {
+ protected:
+  gfx::DrawList draw() {
+    gfx::DrawList d(900, 580);
+    a.Draw(host, d);
+    return d;
+  }
+  std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    for (const auto& t : texts(draw()))
+      out.push_back(t.s);
+    return out;
+  }
+};
+
+TEST_F(ResultScreens, DoneHasOnePlayButtonPerScriptWithoutLimit) {
+  a.scr = screenDone;
+  for (int i = 0; i < 6; ++i)
+    a.launchers.push_back(a.repoDir() + "/play-" + std::to_string(i) + ".sh");
+  const auto drawn = texts(draw());
+  EXPECT_EQ(drawn[3].s, "Ready to play");
+  EXPECT_EQ(drawn[4].s, "Built in " + a.repoDir());
+  EXPECT_EQ(drawn[5].s, "Play play-0");
+  EXPECT_EQ(drawn[10].s, "Play play-5");
+  EXPECT_EQ(drawn.back().s, "In the game: F11 is fullscreen, F12 changes the scaling.");
+  const auto& hits = a.kit.nextHits;
+  ASSERT_EQ(hits.size(), 6u + 3);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(hits[i].r.Min.Y, 196 + 72 * i);
+    EXPECT_EQ(hits[i].r.Max.X, 456);
+  }
+  EXPECT_EQ(hits[6].r.Min.X, 614);
+  EXPECT_EQ(hits[8].r.Min.Y, 304);
+  const gfx::Canvas c = render();
+  EXPECT_EQ(c.at(40, 225), a.accent);  // primary buttons
+  EXPECT_EQ(c.at(40, 570), a.accent);  // the sixth, below the message line's place
+}
+
+TEST_F(ResultScreens, TheThirdButtonOffersAnUpdateOnlyForAnotherBuiltCommit) {
+  a.scr = screenDone;
+  struct Case {
+    std::string built, label;
+  };
+  for (const Case& c : {Case{"", "Rebuild"}, Case{std::string{port::commit}, "Rebuild"},
+                        Case{"0000000000000000000000000000000000000000", "Update to this version"},
+                        Case{std::string{port::commit} + " ", "Update to this version"}}) {
+    a.st.Built = c.built;
+    const auto all = labels();
+    EXPECT_EQ(all[all.size() - 2], c.label) << c.built;
+  }
+  pointAt(700, 320);
+  host.pressed = true;
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(a.scr, screenStart);
+}
+
+TEST_F(ResultScreens, FailurePanelTopFollowsTheReason) {
+  a.scr = screenFail;
+  const std::string word = "because ";
+  struct Case {
+    std::size_t reasonLines;
+    int top;
+  };
+  for (const Case c : {Case{1, 220}, Case{2, 220}, Case{3, 240}, Case{10, 408}}) {
+    SCOPED_TRACE(c.reasonLines);
+    a.reason.clear();
+    for (std::size_t i = 0; i < c.reasonLines; ++i)
+      a.reason += (i ? "\n" : "") + word;
+    a.lines.clear();
+    for (int i = 0; i < 12; ++i)
+      a.lines.push_back("out " + std::to_string(i));
+    const auto drawn = texts(draw());
+    EXPECT_EQ(drawn[3].s, "The build stopped");
+    EXPECT_EQ(drawn[3].c, ui::bad);
+    EXPECT_EQ(drawn[4 + c.reasonLines - 1].y, 160 + 24.0 * static_cast<double>(c.reasonLines - 1));
+    // The tail: every line while its place is above 490.
+    std::vector<gfx::TextCommand> out;
+    for (const auto& t : drawn) {
+      if (t.s.starts_with("out ")) out.push_back(t);
+    }
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front().s, "out 0");
+    EXPECT_EQ(out.front().y, c.top + 12);
+    EXPECT_EQ(out.size(), c.top == 408 ? 5u : 12u);
+    if (c.top == 220) {
+      EXPECT_EQ(out.back().y, 413.5);
+    }
+
+    const gfx::Canvas canvas = render();
+    EXPECT_EQ(canvas.at(600, c.top - 1), ui::bg);
+    EXPECT_EQ(canvas.at(600, c.top), consoleBack);
+    EXPECT_EQ(canvas.at(600, 505), consoleBack);
+    EXPECT_EQ(canvas.at(600, 507), ui::bg);
+  }
+}
+
+TEST_F(ResultScreens, AReasonLongerThanTheWindowLeavesNoPanel) {
+  a.scr = screenFail;
+  for (int i = 0; i < 20; ++i)
+    a.reason += "line\n";
+  a.lines = {"out"};
+  const auto all = labels();
+  EXPECT_EQ(std::ranges::count(all, "out"), 0);
+  EXPECT_EQ(render().at(600, 507), ui::bg);
+}
+
+TEST_F(ResultScreens, AnEmptyReasonStillTakesItsLine) {
+  a.scr = screenFail;
+  a.lines = {"out"};
+  const auto drawn = texts(draw());
+  EXPECT_EQ(drawn[4].s, "");
+  EXPECT_EQ(drawn[5].s, "out");
+  EXPECT_EQ(drawn[5].y, 232);
+}
+
+TEST_F(ResultScreens, TheLogButtonNeedsALogAndTryAgainAlwaysBuilds) {
+  a.scr = screenFail;
+  (void)draw();
+  ASSERT_EQ(a.kit.nextHits.size(), 2u);  // back and try again: the log button is disabled
+  EXPECT_EQ(a.kit.nextHits[1].r.Min.X, 664);
+  a.logPath = tmp.write("the.log");
+  (void)draw();
+  ASSERT_EQ(a.kit.nextHits.size(), 3u);
+  EXPECT_EQ(a.kit.nextHits[1].r.Min.X, 208);
+
+  // Without a game folder, "Try again" does nothing at all.
+  pointAt(700, 530);
+  host.pressed = true;
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(a.scr, screenFail);
+  pointAt(100, 530);
+  host.pressed = true;
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(a.scr, screenStart);
+}
+
+}  // namespace
+}  // namespace recomp::app

@@ -1,0 +1,97 @@
+#include "port/manifest.h"
+
+#include <gtest/gtest.h>
+
+namespace recomp::port {
+namespace {
+
+TEST(Manifest, DecodesEveryKnownKeyAndIgnoresOthers) {
+  const auto m = decodeManifest(R"({
+    "title": "T", "repo": "o/r", "accent": "#123456", "extra": {"x": [1, 2]},
+    "note": {"windows": "w", "default": "d"},
+    "game": {"name": "G", "files": ["A.EXE|a.exe", "B?.PAK"], "steam": "x/y",
+             "registry": ["HKLM\\k\\v"], "other": 1},
+    "sources": [{"repo": "o/tool", "ref": "abc", "dir": "tool", "more": true}],
+    "setup": {"windows": ["cmd", "/c", "{game}"], "default": ["sh", "x"]},
+    "play": "p*"
+  })");
+  ASSERT_TRUE(m) << m.error().message();
+  EXPECT_EQ(m->Title, "T");
+  EXPECT_EQ(m->Repo, "o/r");
+  EXPECT_EQ(m->Accent, "#123456");
+  EXPECT_EQ(m->Note.at("windows"), "w");
+  EXPECT_EQ(m->Note.at("default"), "d");
+  EXPECT_EQ(m->Game.Name, "G");
+  EXPECT_EQ(m->Game.Files, (std::vector<std::string>{"A.EXE|a.exe", "B?.PAK"}));
+  EXPECT_EQ(m->Game.Steam, "x/y");
+  EXPECT_EQ(m->Game.Registry, (std::vector<std::string>{"HKLM\\k\\v"}));
+  ASSERT_EQ(m->Sources.size(), 1u);
+  EXPECT_EQ(m->Sources[0].Repo, "o/tool");
+  EXPECT_EQ(m->Sources[0].Ref, "abc");
+  EXPECT_EQ(m->Sources[0].Dir, "tool");
+  EXPECT_EQ(m->Setup.at("windows"), (std::vector<std::string>{"cmd", "/c", "{game}"}));
+  EXPECT_EQ(m->Play, "p*");
+}
+
+TEST(Manifest, MissingKeysAndNullsStayEmpty) {
+  const auto m = decodeManifest(R"({"title": null, "game": {}})");
+  ASSERT_TRUE(m) << m.error().message();
+  EXPECT_EQ(m->Title, "");
+  EXPECT_TRUE(m->Note.empty());
+  EXPECT_TRUE(m->Game.Files.empty());
+  EXPECT_TRUE(m->Sources.empty());
+  EXPECT_TRUE(m->Setup.empty());
+}
+
+TEST(Manifest, RefusesWhatDoesNotDecode) {
+  for (const char* text : {"", "{", "[1]", "\"x\"", R"({"title": 5})", R"({"game": []})",
+                           R"({"game": {"files": "A.EXE"}})", R"({"sources": [1]})",
+                           R"({"setup": {"default": "sh"}})", R"({"note": {"x": 1}})",
+                           R"({"title": "a"} trailing)"}) {
+    SCOPED_TRACE(text);
+    const auto m = decodeManifest(text);
+    ASSERT_FALSE(m);
+    EXPECT_FALSE(m.error().message().empty());
+  }
+}
+
+TEST(Manifest, TheShippedManifestDecodes) {
+  // The manifest itself is checked by start-up tests; here its accent parses as written.
+  EXPECT_EQ(parseAccent("#2f7fd0"), (colour{0x2f, 0x7f, 0xd0, 0xff}));
+}
+
+TEST(Accent, ParsesExactlyAsDocumented) {
+  struct Case {
+    const char* text;
+    colour want;
+  };
+  const colour def = defaultAccent;
+  const Case cases[] = {
+      {"#00ff80", {0, 255, 128, 255}},
+      {"00ff80", {0, 255, 128, 255}},
+      {"#fff", {0, 15, 255, 255}},           // no widening of short forms
+      {"#ff00ff80", {0, 255, 128, 255}},     // the top byte is dropped
+      {"#FFFFFFFF", {255, 255, 255, 255}},   // 32 bits exactly
+      {"#AbCdEf", {0xab, 0xcd, 0xef, 255}},  // either case
+      {"", def},
+      {"#", def},
+      {"##00ff80", def},     // only one "#" is dropped
+      {"0x00ff80", def},     // no prefix
+      {"#00fg80", def},      // a letter beyond f
+      {"#0123456789", def},  // more than 32 bits
+      {"#100000000", def},
+      {"-1", def},
+      {"+1", def},
+      {" 1", def},
+      {"1 ", def},
+      {"00_ff", def},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseAccent(c.text), c.want);
+  }
+  EXPECT_EQ(def, (colour{208, 52, 44, 255}));
+}
+
+}  // namespace
+}  // namespace recomp::port

@@ -1,0 +1,384 @@
+// The real installer under a virtual X display of its own: the window opens with the title,
+// at the size the display's scale asks for, and a close request from the window manager's
+// side ends the program with status 0. Waits are on file descriptors with a deadline.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/http_server.h"
+#include "support/png_file.h"
+#include "support/temp_dir.h"
+#include "support/zip_builder.h"
+#include "ui/palette.h"
+
+// Xlib comes last: its macros (Bool, Status, None) would break names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace recomp::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds{30};
+
+int msLeft(Clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+// A started child process; killed and reaped if the test did not wait for it.
+class Child {
+ public:
+  Child(const std::string& exe, std::vector<std::string> args, std::vector<std::string> env,
+        int keepFd = -1) {
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (auto& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    posix_spawn_file_actions_adddup2(&actions, devNull, 1);
+    if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd);
+    if (posix_spawnp(&pid_, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(devNull);
+    if (pid_ > 0) pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  }
+  ~Child() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (pidFd_ >= 0) ::close(pidFd_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0 && pidFd_ >= 0; }
+  int pidFd() const { return pidFd_; }
+  void terminate() const { ::kill(pid_, SIGTERM); }
+
+  // The exit status (128 + signal for a signal), or nothing when it is still running then.
+  std::optional<int> waitUntil(Clock::time_point until) {
+    if (status_) return status_;
+    pollfd p{pidFd_, POLLIN, 0};
+    if (::poll(&p, 1, msLeft(until)) != 1) return std::nullopt;
+    int raw = 0;
+    if (::waitpid(pid_, &raw, 0) != pid_) return std::nullopt;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int pidFd_ = -1;
+  std::optional<int> status_;
+};
+
+// An Xvfb server on a free display number, which it reports when it is ready.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    server_.emplace("Xvfb",
+                    std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                             "1920x1200x24", "-nolisten", "tcp"},
+                    std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    const auto until = Clock::now() + kDeadline;
+    for (char c = 0; server_->started();) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, msLeft(until)) != 1 || ::read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') {
+        name_ = ":" + number;
+        break;
+      }
+      number += c;
+    }
+    ::close(fds[0]);
+  }
+  ~VirtualDisplay() {
+    if (server_ && server_->started()) {
+      server_->terminate();
+      server_->waitUntil(Clock::now() + kDeadline);
+    }
+  }
+
+  // ":N", or empty when the server did not come up.
+  const std::string& name() const { return name_; }
+
+ private:
+  std::optional<Child> server_;
+  std::string name_;
+};
+
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+std::string windowTitle(Display* d, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  std::string title;
+  if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &count, &rest, &data) ==
+          Success &&
+      data) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data) XFree(data);
+  return title;
+}
+
+// A mapped top-level window with this title, if there is one.
+std::optional<Window> findWindow(Display* d, const std::string& title) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::optional<Window> found;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return found;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attrs{};
+    if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
+        windowTitle(d, children[i]) == title) {
+      found = children[i];
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// What a window manager sends when the user clicks the close button.
+void askToClose(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+class InstallerWindow : public ::testing::Test {
+ protected:
+  test::TempDir tmp;
+  VirtualDisplay display;
+  std::string title =
+      nlohmann::json::parse(std::ifstream(MANIFEST_FILE))["title"].get<std::string>() +
+      " \u2014 recomp installer " + VERSION;
+
+  std::vector<std::string> env() const {
+    return {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
+            "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()};
+  }
+
+  std::unique_ptr<Display, DisplayCloser> connect() {
+    return std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(display.name().c_str()));
+  }
+
+  // Waits, on the X connection and the child's pid descriptor, for the window to be mapped
+  // with its title.
+  std::optional<Window> waitForWindow(Display* d, Child& program, Clock::time_point until) {
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    for (;;) {
+      while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        // A new window's title may come after it appears: hear of its property changes too.
+        if (e.type == CreateNotify) XSelectInput(d, e.xcreatewindow.window, PropertyChangeMask);
+      }
+      if (auto w = findWindow(d, title)) return w;
+      // The look-ups above may have read events into Xlib's queue: the socket would not show
+      // them.
+      if (XEventsQueued(d, QueuedAlready) > 0) continue;
+      pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {program.pidFd(), POLLIN, 0}};
+      if (::poll(fds, 2, msLeft(until)) <= 0 || (fds[1].revents & POLLIN)) return std::nullopt;
+    }
+  }
+};
+
+TEST_F(InstallerWindow, OpensWithItsTitleAtTheDisplaysScaleAndEndsWithStatus0WhenClosed) {
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+  auto d = connect();
+  ASSERT_TRUE(d);
+  struct Case {
+    const char* resources;  // the desktop's X resources, read when a client connects
+    int width, height;
+  };
+  for (const Case c : {Case{"", 900, 580}, Case{"Xft.dpi:\t144\n", 1350, 870},
+                       Case{"Xft.antialias:\t1\nXft.dpi:\t192\n", 1800, 1160}}) {
+    SCOPED_TRACE(c.resources);
+    const std::string resources = c.resources;
+    XChangeProperty(d.get(), DefaultRootWindow(d.get()), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(d.get(), False);
+
+    const auto until = Clock::now() + kDeadline;
+    Child program(INSTALLER_EXE, {}, env());
+    ASSERT_TRUE(program.started());
+    const auto w = waitForWindow(d.get(), program, until);
+    ASSERT_TRUE(w) << "no window titled " << title;
+    XWindowAttributes attrs{};
+    ASSERT_TRUE(XGetWindowAttributes(d.get(), *w, &attrs));
+    EXPECT_EQ(attrs.width, c.width);
+    EXPECT_EQ(attrs.height, c.height);
+
+    askToClose(d.get(), *w);
+    EXPECT_EQ(program.waitUntil(until), std::optional<int>{0});
+    const std::string log = test::readAll(tmp.path("config/forgeway/launcher.log"));
+    EXPECT_NE(log.find(" start "), std::string::npos) << log;
+    EXPECT_EQ(log.find(" stopped: "), std::string::npos) << log;
+  }
+}
+
+TEST_F(InstallerWindow, ATerminationSignalEndsItLikeTheCloseButton) {
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+  auto d = connect();
+  ASSERT_TRUE(d);
+  const auto until = Clock::now() + kDeadline;
+  Child program(INSTALLER_EXE, {}, env());
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(waitForWindow(d.get(), program, until));
+  program.terminate();
+  EXPECT_EQ(program.waitUntil(until), std::optional<int>{0});
+}
+
+// The fixture port built for real: the installer started with the build flag and a saved game
+// folder downloads from a loopback server, runs the setup, and leaves the state file, the
+// per-build log and the diagnostic log telling it.
+TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
+  test::TempDir tmp;
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+
+  const std::string archive = test::zipBytes(
+      tmp.path("port.zip"),
+      {{"port-main/setup.sh",
+        "echo '[1/1] Making the scripts'\nprintf 'exit 0\\n' > play-port.sh\n", 0100755}},
+      COMMIT);
+  test::LoopbackServer server;
+  server.routes().Get("/owner/port/archive/" COMMIT ".zip",
+                      [&archive](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(archive, "application/zip");
+                      });
+  ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+
+  const std::string game = tmp.mkdir("game");
+  tmp.write("game/game.exe");
+  tmp.write("game/DATA.PAK");
+  const std::string root = tmp.mkdir("root");
+  const std::string statePath = tmp.path("config/forgeway/port.json");
+  tmp.write("config/forgeway/port.json",
+            R"({"root": ")" + root + R"(", "game": ")" + game + R"("})");
+
+  Child installer(
+      LOOPBACK_INSTALLER_EXE, {"-build"},
+      {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.path("config"),
+       "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()});
+  ASSERT_TRUE(installer.started());
+
+  // The result reaches the state file once the ready screen is up: wait for that, boundedly.
+  const std::string built = std::string{"\"built\": \""} + COMMIT + "\"";
+  const auto until = Clock::now() + kDeadline;
+  while (test::readAll(statePath).find(built) == std::string::npos && Clock::now() < until) {
+    ASSERT_FALSE(installer.waitUntil(Clock::now())) << "the installer ended early";
+    std::this_thread::yield();
+  }
+  installer.terminate();
+  EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
+
+  EXPECT_NE(test::readAll(statePath).find(built), std::string::npos) << test::readAll(statePath);
+  std::string logPath;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/logs"))
+    logPath = e.path();
+  const std::string log = test::readAll(logPath);
+  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{COMMIT})) << log;
+  EXPECT_NE(log.find("[1/1] Making the scripts\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n== exit code 0 after "), std::string::npos) << log;
+  const std::string diag = test::readAll(tmp.path("config/forgeway/launcher.log"));
+  EXPECT_NE(diag.find("setup exit 0:  (its output: " + logPath + ")\n"), std::string::npos) << diag;
+}
+
+// Screenshot mode for real: a release build (which would otherwise ask the code host for a
+// newer release) writes the six images and ends by itself, without a single request.
+TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
+  test::TempDir tmp;
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+  test::LoopbackServer server;
+  std::atomic<int> requests{0};
+  server.routes().Get(".*", [&requests](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.status = 404;
+  });
+  ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+  // The pointer away from the window, so that no button is lit. The connection stays open:
+  // the server resets, pointer included, when its last client leaves.
+  std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(display.name().c_str()));
+  ASSERT_TRUE(d);
+  XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, 1919, 1199);
+  XSync(d.get(), False);
+
+  const std::string shots = tmp.path("out/shots");
+  Child installer(
+      LOOPBACK_INSTALLER_EXE, {"-shots", shots},
+      {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
+       "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()});
+  ASSERT_TRUE(installer.started());
+  EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
+
+  std::vector<gfx::Canvas> images;
+  for (int n = 0; n < 6; ++n) {
+    auto image = test::readPng(shots + "/screen-" + std::to_string(n) + ".png");
+    ASSERT_TRUE(image) << n;
+    ASSERT_EQ(image->width(), 900);
+    ASSERT_EQ(image->height(), 580);
+    images.push_back(std::move(*image));
+  }
+  const Colour accent = images[0].at(450, 93);  // the strip under the header
+  const Colour console{0x0a, 0x0c, 0x11, 0xff};
+  EXPECT_EQ(images[0].at(62, 167), ui::good);   // the game found in the library
+  EXPECT_EQ(images[1].at(62, 167), ui::warn);   // no game
+  EXPECT_EQ(images[2].at(50, 203), accent);     // the bar
+  EXPECT_EQ(images[2].at(600, 300), ui::bg);    // details hidden
+  EXPECT_EQ(images[3].at(600, 300), console);   // details shown
+  EXPECT_EQ(images[4].at(40, 225), accent);     // the first Play button
+  EXPECT_EQ(images[5].at(600, 300), console);   // the output panel
+  EXPECT_EQ(images[5].at(212, 545), ui::edge);  // the log button, enabled
+  EXPECT_EQ(requests, 0);
+  EXPECT_TRUE(std::filesystem::exists(tmp.path("tmp/SteamLibrary/steamapps/common")));
+}
+
+}  // namespace
+}  // namespace recomp::app

@@ -34,8 +34,8 @@ if ! { [ -f "$linux_build/build.ninja" ] || cmake --preset linux -B "$linux_buil
   tail -n 40 "$out/build.log" >&2
   exit 1
 fi
-if [ ! "$out/shots-diff" -nt tools/shots_diff.cpp ]; then
-  c++ -std=c++23 -O2 -Wall -Wextra -Werror tools/shots_diff.cpp -lpng -o "$out/shots-diff"
+if [ ! "$out/shots-diff" -nt tools/shots_diff.cpp ] || [ ! "$out/shots-diff" -nt src/ui/layout.h ]; then
+  c++ -std=c++23 -O2 -Wall -Wextra -Werror -Isrc tools/shots_diff.cpp -lpng -o "$out/shots-diff"
 fi
 
 # The pointer in the display's far corner, away from the centred windows: no button is lit.
@@ -98,26 +98,14 @@ capture_both() {
   return $status
 }
 
-# Differences that exist by design, as x0,y0,x1,y1 (end exclusive), from the screens' layout:
-# the start screens show the build folder and (screen 0; screen 1 has no game) the game folder,
-# which are the system's own paths, and the port's note for this system (three lines on
-# Windows, two on Linux); the ready screen shows "Built in <build folder>".
-masks() {
-  case $1 in
-    0) echo "game-path=56,186,656,210 build-folder=56,292,656,316 system-note=36,372,864,446" ;;
-    1) echo "build-folder=56,292,656,316 system-note=36,372,864,446" ;;
-    4) echo "built-in=36,152,864,178" ;;
-  esac
-}
-
 compare_all() {
   local failed=0
   for n in 0 1 2 3 4 5; do
     rm -f "$out/diff-$n.png"
     printf 'screen-%s: ' "$n"
-    # shellcheck disable=SC2046  # the masks are separate words
+    # The differences that exist by design are masked by shots-diff from the window's layout.
     "$out/shots-diff" "$out/linux/screen-$n.png" "$out/windows/screen-$n.png" \
-      --diff "$out/diff-$n.png" $(masks "$n") || failed=1
+      --diff "$out/diff-$n.png" --screen "$n" || failed=1
   done
   return $failed
 }

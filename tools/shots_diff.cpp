@@ -2,8 +2,10 @@
 // masked: differences inside them are counted and reported but allowed; any other difference,
 // or images of different sizes, fails.
 //
-// usage: shots-diff <a.png> <b.png> [--diff <out.png>] [<name>=<x0>,<y0>,<x1>,<y1> ...]
-// (x1 and y1 exclusive). Exit status: 0 equal outside the masks, 1 different, 2 bad input.
+// usage: shots-diff <a.png> <b.png> [--diff <out.png>] [--screen <n>]
+//                   [<name>=<x0>,<y0>,<x1>,<y1> ...]
+// (x1 and y1 exclusive). --screen masks what screen-<n>.png shows of the system's own paths and
+// notes, taken from the window's layout. Exit status: 0 equal outside the masks, 1 different, 2 bad input.
 // With --diff, an unexpected difference also writes an image of <a.png> with the differing
 // pixels in red and the masks darkened.
 #include <png.h>
@@ -11,11 +13,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/layout.h"
 
 namespace recomp::tools {
 namespace {
@@ -103,6 +108,35 @@ std::optional<Mask> parseMask(std::string_view arg) {
   return mask;
 }
 
+Mask maskOf(std::string name, double x0, double y0, double x1, double y1) {
+  const auto px = [](double v) { return static_cast<std::uint32_t>(v); };
+  return {.name = std::move(name), .x0 = px(x0), .y0 = px(y0), .x1 = px(x1), .y1 = px(y1)};
+}
+
+// Where the screenshots differ between systems by design: the start screens show the build
+// folder and (screen 0; screen 1 has no game) the game folder, which are the system's own
+// paths, and the port's note for this system (up to three lines); the ready screen shows
+// "Built in <build folder>". Text lines reach 4 pixels above their top.
+std::vector<Mask> screenMasks(int screen) {
+  using namespace ui;
+  const Mask gamePath = maskOf("game-path", cardInset, gamePathTop - 4, cardInset + pathWidth,
+                               gamePathTop + 20);
+  const Mask buildFolder = maskOf("build-folder", cardInset, buildFolderTop - 4,
+                                  cardInset + pathWidth, buildFolderTop + 20);
+  const Mask systemNote =
+      maskOf("system-note", left, notesTop - 4, right, notesTop + 3 * notesLineHeight + 4);
+  switch (screen) {
+    case 0:
+      return {gamePath, buildFolder, systemNote};
+    case 1:
+      return {buildFolder, systemNote};
+    case 4:
+      return {maskOf("built-in", left, builtInTop - 4, right, builtInTop + 22)};
+    default:
+      return {};
+  }
+}
+
 // The box around the unexpected differences, for the failure message.
 struct Box {
   std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
@@ -122,6 +156,9 @@ int run(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--diff" && i + 1 < argc) {
       diffPath = argv[++i];
+    } else if (arg == "--screen" && i + 1 < argc) {
+      for (Mask& m : screenMasks(std::atoi(argv[++i])))
+        masks.push_back(std::move(m));
     } else if (arg.find('=') != std::string_view::npos) {
       auto mask = parseMask(arg);
       if (!mask) {
@@ -135,7 +172,7 @@ int run(int argc, char** argv) {
   }
   if (files.size() != 2) {
     std::fprintf(stderr,
-                 "usage: shots-diff <a.png> <b.png> [--diff <out.png>] "
+                 "usage: shots-diff <a.png> <b.png> [--diff <out.png>] [--screen <n>] "
                  "[<name>=<x0>,<y0>,<x1>,<y1> ...]\n");
     return 2;
   }

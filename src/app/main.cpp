@@ -13,6 +13,7 @@
 #include "port/flags.h"
 #include "app/startup.h"
 #include "gfx/game.h"
+#include "ui/layout.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ int run(int argc, char** argv) {
   if (a.version.starts_with('v') && a.shots.empty()) a.startReleaseCheck();
 
   const gfx::WindowSettings window{.title = a.m.Title + " \u2014 recomp installer " + a.version,
-                                   .width = 900,
-                                   .height = 580,
+                                   .width = ui::windowWidth,
+                                   .height = ui::windowHeight,
                                    .ticksPerSecond = 30};
   if (auto ran = gfx::runGame(a, window); !ran) app::fatal(ran.error());
   // The loop ended normally. Background tasks may still use the record, so it is never

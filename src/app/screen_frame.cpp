@@ -4,14 +4,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "ui/layout.h"
 #include "ui/palette.h"
 
 namespace recomp::app {
-namespace {
-
-constexpr Colour headerBand{0x0b, 0x0e, 0x14, 0xff};
-
-}  // namespace
 
 gfx::Size App::Layout(gfx::Host& host, int outsideWidth, int outsideHeight) {
   kit.k = host.deviceScale();
@@ -43,18 +39,18 @@ void App::Draw(gfx::Host& host, gfx::DrawList& target) {
   using namespace ui;
   kit.begin(host.cursor());
   target.fill(bg);
-  kit.rect(target, 0, 0, 900, 96, headerBand);
-  kit.rect(target, 0, 92, 900, 4, accent);
-  kit.text(target, m.Title, 36, 20, 28, faceBold, ink);
-  kit.text(target, "Recompiled for your computer, from your own copy of the game", 36, 58, 15,
+  kit.rect(target, 0, 0, windowWidth, headerHeight, headerBand);
+  kit.rect(target, 0, headerHeight - accentStripHeight, windowWidth, accentStripHeight, accent);
+  kit.text(target, m.Title, left, 20, 28, faceBold, ink);
+  kit.text(target, "Recompiled for your computer, from your own copy of the game", left, 58, 15,
            faceRegular, dim);
-  kit.text(target, version, 864 - kit.width(version, 13, faceMono), 26, 13, faceMono, dim);
+  kit.text(target, version, right - kit.width(version, 13, faceMono), 26, 13, faceMono, dim);
   {
     std::lock_guard lock{mu};
     if (!newTag.empty()) {
       const std::string label = newTag + " is out: download";
       const double w = kit.width(label, 15, faceRegular) + 32;
-      kit.button(target, 864 - w, 50, w, 30, label, false, true,
+      kit.button(target, right - w, 50, w, 30, label, false, true,
                  [this, url = newURL] { open(url); });
     }
     switch (scr) {
@@ -75,7 +71,8 @@ void App::Draw(gfx::Host& host, gfx::DrawList& target) {
     }
   }
   if (!msg.empty()) {
-    kit.text(target, kit.fit(msg, 14, faceRegular, 828), 36, 548, 14, faceRegular, warn);
+    kit.text(target, kit.fit(msg, 14, faceRegular, contentWidth), left, messageTop, 14, faceRegular,
+             warn);
   }
   if (!shots.empty() && frame % 8 == 7) saveShot(target);
 }

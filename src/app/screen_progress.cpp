@@ -8,54 +8,50 @@
 
 #include "app/app.h"
 #include "port/progress.h"
+#include "ui/layout.h"
 #include "ui/palette.h"
 
 namespace recomp::app {
 namespace {
 
-constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
-constexpr double trackWidth = 828;
 constexpr std::size_t consoleLines = 14;
-
-std::uint8_t brighter(std::uint8_t c) {
-  return static_cast<std::uint8_t>(std::min(c + 50, 255));
-}
 
 }  // namespace
 
 void App::drawWork(gfx::DrawList& target) {
   using namespace ui;
-  kit.text(target, "Building your recomp", 36, 120, 24, faceBold, ink);
+  kit.text(target, "Building your recomp", left, 120, 24, faceBold, ink);
   const std::string label =
       steps > 0 ? fmt::format("Step {} of {}:  {}", step, steps, stepText) : stepText;
-  kit.text(target, kit.fit(label, 16, faceRegular, 828), 36, 162, 16, faceRegular, ink);
+  kit.text(target, kit.fit(label, 16, faceRegular, contentWidth), left, 162, 16, faceRegular, ink);
 
   // The highlight sweeps the bar every 90 ticks and may run past its end, over the track.
-  const double bar = port::progressFraction(step, steps) * trackWidth;
-  kit.round(target, 36, 196, trackWidth, 14, 7, panel);
-  kit.round(target, 36, 196, bar, 14, 7, accent);
-  const Colour light{brighter(accent.r), brighter(accent.g), brighter(accent.b), 255};
+  const double bar = port::progressFraction(step, steps) * contentWidth;
+  kit.round(target, left, 196, contentWidth, 14, 7, panel);
+  kit.round(target, left, 196, bar, 14, 7, accent);
+  const Colour light = lighter(accent, 50);
   const double sweep = static_cast<double>(frame % 90) / 90.0;
-  kit.round(target, 36 + sweep * bar, 196, std::min(60.0, bar), 14, 7, light);
+  kit.round(target, left + sweep * bar, 196, std::min(60.0, bar), 14, 7, light);
 
   kit.text(target,
            port::formatDuration(std::chrono::system_clock::now() - start) +
                " so far. The first build is long; you can leave it running.",
-           36, 222, 14, faceRegular, dim);
+           left, 222, 14, faceRegular, dim);
 
   if (details) {
-    kit.round(target, 36, 256, 828, 250, 8, consoleBack);
+    kit.round(target, left, 256, contentWidth, 250, 8, consoleBack);
     // Only the newest lines are fitted, however long the transcript is.
     const std::size_t first = lines.size() > consoleLines ? lines.size() - consoleLines : 0;
     for (std::size_t i = first; i < lines.size(); ++i) {
-      const double y = 268 + 16.5 * static_cast<double>(i - first);
-      kit.text(target, kit.fit(lines[i], 12, faceMono, 796), 52, y, 12, faceMono, dim);
+      const double y = 268 + consoleLineHeight * static_cast<double>(i - first);
+      kit.text(target, kit.fit(lines[i], 12, faceMono, consoleWidth), consoleLeft, y, 12, faceMono,
+               dim);
     }
   }
 
-  kit.button(target, 36, 518, 160, 40, details ? "Hide details" : "Show details", false, true,
+  kit.button(target, left, buttonRowTop, 160, 40, details ? "Hide details" : "Show details", false, true,
              [this] { details = !details; });
-  kit.button(target, 704, 518, 160, 40, "Cancel", false, true, [this] { cancel(); });
+  kit.button(target, right - 160, buttonRowTop, 160, 40, "Cancel", false, true, [this] { cancel(); });
 }
 
 }  // namespace recomp::app

@@ -10,12 +10,12 @@
 #include "port/launch_scripts.h"
 #include "port/transcript_line.h"
 #include "sys/paths.h"
+#include "ui/layout.h"
 #include "ui/palette.h"
 
 namespace recomp::app {
 namespace {
 
-constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
 constexpr std::size_t tailLines = 12;
 
 }  // namespace
@@ -23,10 +23,10 @@ constexpr std::size_t tailLines = 12;
 void App::drawDone(gfx::DrawList& target) {
   using namespace ui;
   const std::string dir = repoDir();
-  kit.text(target, "Ready to play", 36, 120, 24, faceBold, ink);
-  kit.text(target, kit.fit("Built in " + dir, 14, faceRegular, 828), 36, 156, 14, faceRegular, dim);
+  kit.text(target, "Ready to play", left, 120, 24, faceBold, ink);
+  kit.text(target, kit.fit("Built in " + dir, 14, faceRegular, contentWidth), left, builtInTop, 14, faceRegular, dim);
   for (std::size_t i = 0; i < launchers.size(); ++i) {
-    kit.button(target, 36, 196 + 72.0 * static_cast<double>(i), 420, 58, port::playLabel(launchers[i]),
+    kit.button(target, left, 196 + 72.0 * static_cast<double>(i), 420, 58, port::playLabel(launchers[i]),
                true, true, [this, p = launchers[i]] { play(p); });
   }
   kit.button(target, 614, 196, 250, 42, "Add shortcuts to the desktop", false, true,
@@ -36,33 +36,33 @@ void App::drawDone(gfx::DrawList& target) {
   const bool update = !st.Built.empty() && st.Built != port::commit;
   kit.button(target, 614, 304, 250, 42, update ? "Update to this version" : "Rebuild", false, true,
              [this] { scr = screenStart; });
-  kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", 36, 506, 14,
+  kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", left, footLineTop, 14,
            faceRegular, dim);
 }
 
 void App::drawFail(gfx::DrawList& target) {
   using namespace ui;
-  kit.text(target, "The build stopped", 36, 120, 24, faceBold, bad);
-  std::vector<std::string> why = kit.wrap(reason, 16, faceRegular, 828);
+  kit.text(target, "The build stopped", left, 120, 24, faceBold, bad);
+  std::vector<std::string> why = kit.wrap(reason, 16, faceRegular, contentWidth);
   if (why.empty()) why.emplace_back();  // an empty reason still takes its line
   for (std::size_t i = 0; i < why.size(); ++i) {
-    kit.text(target, why[i], 36, 160 + 24.0 * static_cast<double>(i), 16, faceRegular, ink);
+    kit.text(target, why[i], left, 160 + 24.0 * static_cast<double>(i), 16, faceRegular, ink);
   }
 
   // A reason too long for the window pushes the panel off it: then it is not drawn at all.
   const double top = std::max(160 + 24.0 * static_cast<double>(why.size()) + 8, 220.0);
-  if (top < 506) kit.round(target, 36, top, 828, 506 - top, 8, consoleBack);
+  if (top < footLineTop) kit.round(target, left, top, contentWidth, footLineTop - top, 8, consoleBack);
   const std::vector<std::string> tail = port::outputTail(lines, tailLines);
   for (std::size_t i = 0; i < tail.size(); ++i) {
-    const double y = top + 12 + 16.5 * static_cast<double>(i);
+    const double y = top + 12 + consoleLineHeight * static_cast<double>(i);
     if (y >= 490) break;  // the newest lines give way
-    kit.text(target, kit.fit(tail[i], 12, faceMono, 796), 52, y, 12, faceMono, dim);
+    kit.text(target, kit.fit(tail[i], 12, faceMono, consoleWidth), consoleLeft, y, 12, faceMono, dim);
   }
 
-  kit.button(target, 36, 518, 160, 40, "Back", false, true, [this] { scr = screenStart; });
-  kit.button(target, 208, 518, 160, 40, "Open the log", false, !logPath.empty(),
+  kit.button(target, left, buttonRowTop, 160, 40, "Back", false, true, [this] { scr = screenStart; });
+  kit.button(target, 208, buttonRowTop, 160, 40, "Open the log", false, !logPath.empty(),
              [this, path = logPath] { open(path); });
-  kit.button(target, 664, 518, 200, 40, "Try again", true, true, [this] { build(); });
+  kit.button(target, right - 200, buttonRowTop, 200, 40, "Try again", true, true, [this] { build(); });
 }
 
 }  // namespace recomp::app

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "ui/layout.h"
 #include "ui/palette.h"
 
 namespace recomp::app {
@@ -19,19 +20,19 @@ void App::drawStart(gfx::DrawList& target) {
                 valid ? good : warn);
   if (valid) {
     kit.text(target, found, 76, 156, 17, faceBold, ink);
-    kit.text(target, kit.fit(st.Game, 13, faceMono, 600), 56, 190, 13, faceMono, dim);
+    kit.text(target, kit.fit(st.Game, 13, faceMono, pathWidth), cardInset, gamePathTop, 13, faceMono, dim);
   } else {
     kit.text(target, m.Game.Name + " was not found yet", 76, 156, 17, faceBold, ink);
     kit.text(target, "Choose the folder it is installed in: the one with " + m.filesText() + ".",
-             56, 190, 14, faceRegular, dim);
+             cardInset, gamePathTop, 14, faceRegular, dim);
   }
   kit.button(target, 674, 162, 170, 40, "Choose folder\u2026", false, true,
              [this] { chooseGame(); });
 
   // The build-folder card.
   kit.card(target, 256, 100, "WHERE TO BUILD IT");
-  kit.text(target, kit.fit(repoDir(), 13, faceMono, 600), 56, 296, 13, faceMono, ink);
-  kit.text(target, "The build stays here; your game folder is not changed.", 56, 320, 14,
+  kit.text(target, kit.fit(repoDir(), 13, faceMono, pathWidth), cardInset, buildFolderTop, 13, faceMono, ink);
+  kit.text(target, "The build stays here; your game folder is not changed.", cardInset, 320, 14,
            faceRegular, dim);
   kit.button(target, 674, 288, 170, 40, "Change\u2026", false, true, [this] { chooseRoot(); });
 
@@ -39,12 +40,12 @@ void App::drawStart(gfx::DrawList& target) {
   auto note = m.Note.find(std::string{port::osName()});
   if (note == m.Note.end()) note = m.Note.find("default");
   const std::vector<std::string> lines =
-      kit.wrap(note == m.Note.end() ? std::string{} : note->second, 15, faceRegular, 828);
+      kit.wrap(note == m.Note.end() ? std::string{} : note->second, 15, faceRegular, contentWidth);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    kit.text(target, lines[i], 36, 376 + 22.0 * static_cast<double>(i), 15, faceRegular, dim);
+    kit.text(target, lines[i], left, notesTop + notesLineHeight * static_cast<double>(i), 15, faceRegular, dim);
   }
 
-  kit.text(target, "Nothing from the game is downloaded or shared.", 36, 506, 13, faceRegular, dim);
+  kit.text(target, "Nothing from the game is downloaded or shared.", left, footLineTop, 13, faceRegular, dim);
   kit.button(target, 634, 478, 230, 54, "Build my recomp", true, m.isGame(st.Game),
              [this] { build(); });
 }

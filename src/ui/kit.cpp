@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui/text_fit.h"
 
 namespace recomp::ui {
 namespace {
-
-std::uint8_t lighter(std::uint8_t channel) {
-  return static_cast<std::uint8_t>(std::min(channel + 24, 255));
-}
 
 }  // namespace
 
@@ -89,7 +86,7 @@ void Kit::button(gfx::DrawList& dst, double x, double y, double w, double h, std
     fg = dim;
   } else if (region.contains(logical(cursor, k))) {
     hover = true;
-    base = {lighter(base.r), lighter(base.g), lighter(base.b), 255};
+    base = lighter(base, 24);
   }
   round(dst, x, y, w, h, 8, base);
   const double size = h >= 50 ? 18 : 15;
@@ -100,8 +97,8 @@ void Kit::button(gfx::DrawList& dst, double x, double y, double w, double h, std
 }
 
 void Kit::card(gfx::DrawList& dst, double y, double h, std::string_view label) {
-  round(dst, 36, y, 828, h, 10, panel);
-  text(dst, label, 56, y + 16, 12, faceBold, dim);
+  round(dst, left, y, contentWidth, h, 10, panel);
+  text(dst, label, cardInset, y + 16, 12, faceBold, dim);
 }
 
 }  // namespace recomp::ui

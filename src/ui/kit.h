@@ -1,5 +1,5 @@
 // The drawing kit: the handful of operations every screen is drawn with. Positions and sizes
-// are logical pixels of the 900 by 580 window; the kit multiplies them by the device scale
+// are logical pixels of the window (ui/layout.h); the kit multiplies them by the device scale
 // factor `k` and records plain commands into the frame's draw list. Buttons register their
 // own click regions. The kit lives on the UI thread only.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
 
@@ -20,7 +21,7 @@ TEST_F(Frame, LayoutStoresTheScaleAndSizesTheImageInDevicePixels) {
   for (const Case c : {Case{1, {900, 580}}, Case{1.5, {1350, 870}}, Case{2, {1800, 1160}},
                        Case{1.25, {1125, 725}}, Case{1.1, {990, 638}}}) {
     host.scale = c.scale;
-    EXPECT_EQ(a.Layout(host, 900, 580), c.want) << c.scale;
+    EXPECT_EQ(a.Layout(host, ui::windowWidth, ui::windowHeight), c.want) << c.scale;
     EXPECT_EQ(a.kit.k, c.scale);
   }
 }
@@ -38,7 +39,7 @@ TEST_F(Frame, ClicksMapToLogicalPixelsByTruncation) {
     clicks = 0;
     host.at = c.device;
     host.pressed = true;
-    ASSERT_TRUE(a.Layout(host, 900, 580).width > 0);
+    ASSERT_TRUE(a.Layout(host, ui::windowWidth, ui::windowHeight).width > 0);
     ASSERT_TRUE(a.Update(host));
     EXPECT_EQ(clicks, c.want) << c.device.x << "," << c.device.y;
   }
@@ -181,9 +182,9 @@ TEST_F(Frame, TheReleaseButtonIsRightAlignedAndComesFirst) {
   const ui::Rectangle r = a.kit.nextHits.front().r;  // before every screen button
   EXPECT_EQ(r.Min.Y, 50);
   EXPECT_EQ(r.Max.Y, 80);
-  EXPECT_NEAR(r.Max.X, 864, 1);
+  EXPECT_NEAR(r.Max.X, ui::right, 1);
   const double w = a.kit.width("v9.9.9 is out: download", 15, ui::faceRegular) + 32;
-  EXPECT_EQ(r.Min.X, static_cast<int>(864 - w));
+  EXPECT_EQ(r.Min.X, static_cast<int>(ui::right - w));
   bool labelled = false;
   for (const auto& t : texts(d))
     labelled = labelled || t.s == "v9.9.9 is out: download";
@@ -200,13 +201,13 @@ TEST_F(Frame, TheMessageLineIsShortenedInTheMiddle) {
   const auto all = texts(d);
   ASSERT_FALSE(all.empty());
   const gfx::TextCommand& line = all.back();
-  EXPECT_EQ(line.x, 36);
+  EXPECT_EQ(line.x, ui::left);
   EXPECT_EQ(line.y, 548);
   EXPECT_EQ(line.c, ui::warn);
   EXPECT_TRUE(line.s.starts_with("Could not start it: ")) << line.s;
   EXPECT_NE(line.s.find(" \u2026 "), std::string::npos);
   EXPECT_TRUE(line.s.ends_with(" the end"));
-  EXPECT_LE(a.kit.width(line.s, 14, ui::faceRegular), 828);
+  EXPECT_LE(a.kit.width(line.s, 14, ui::faceRegular), ui::contentWidth);
 }
 
 TEST_F(Frame, AnUnknownScreenDrawsTheChromeAlone) {

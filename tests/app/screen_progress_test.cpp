@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
 
@@ -24,7 +25,7 @@ class ProgressScreen : public test::UiFixture {
   }
 
   gfx::DrawList draw() {
-    gfx::DrawList d(900, 580);
+    gfx::DrawList d(ui::windowWidth, ui::windowHeight);
     a.Draw(host, d);
     return d;
   }
@@ -46,32 +47,32 @@ TEST_F(ProgressScreen, TheBarShowsTheStepsBeforeTheCurrentOne) {
     std::int64_t step, steps;
     double width;
   };
-  for (const Case c : {Case{0, 0, 16.56}, Case{1, 11, 16.56}, Case{4, 11, 828.0 * 3 / 11},
-                       Case{11, 11, 828.0 * 10 / 11}, Case{14, 11, 828.0 * 13 / 11},
+  for (const Case c : {Case{0, 0, 16.56}, Case{1, 11, 16.56}, Case{4, 11, ui::contentWidth * 3 / 11},
+                       Case{11, 11, ui::contentWidth * 10 / 11}, Case{14, 11, ui::contentWidth * 13 / 11},
                        Case{1, 100, 16.56}, Case{3, 100, 16.56}, Case{4, 100, 24.84}}) {
     SCOPED_TRACE(testing::Message() << c.step << "/" << c.steps);
     a.step = c.step;
     a.steps = c.steps;
     const auto bar = bands(draw(), blue);
     ASSERT_EQ(bar.size(), 1u);
-    EXPECT_EQ(bar[0].x, 36);
+    EXPECT_EQ(bar[0].x, ui::left);
     EXPECT_NEAR(bar[0].w, c.width, 1e-3);
     const auto track = bands(draw(), ui::panel);
     ASSERT_EQ(track.size(), 1u);
-    EXPECT_EQ(track[0].w, 828);
+    EXPECT_EQ(track[0].w, ui::contentWidth);
   }
 }
 
 TEST_F(ProgressScreen, TheHighlightSweepsTheBarEveryNinetyTicksAndMayPassItsEnd) {
   a.step = 4;
   a.steps = 11;
-  const double bar = 828.0 * 3 / 11;
+  const double bar = ui::contentWidth * 3 / 11;
   struct Case {
     std::int64_t frame;
     double x;
   };
-  for (const Case c : {Case{0, 36}, Case{90, 36}, Case{180, 36}, Case{45, 36 + bar / 2},
-                       Case{89, 36 + bar * 89 / 90}}) {
+  for (const Case c : {Case{0, ui::left}, Case{90, ui::left}, Case{180, ui::left}, Case{45, ui::left + bar / 2},
+                       Case{89, ui::left + bar * 89 / 90}}) {
     SCOPED_TRACE(c.frame);
     a.frame = c.frame;
     const auto light = bands(draw(), blueLight);
@@ -82,8 +83,8 @@ TEST_F(ProgressScreen, TheHighlightSweepsTheBarEveryNinetyTicksAndMayPassItsEnd)
   // Near the end of its run it lies over the track, unclipped.
   a.frame = 89;
   const gfx::Canvas c = render();
-  EXPECT_EQ(c.at(36 + static_cast<int>(bar) + 30, 203), blueLight);
-  EXPECT_EQ(c.at(36 + static_cast<int>(bar) + 80, 203), ui::panel);
+  EXPECT_EQ(c.at(static_cast<int>(ui::left + bar) + 30, 203), blueLight);
+  EXPECT_EQ(c.at(static_cast<int>(ui::left + bar) + 80, 203), ui::panel);
   EXPECT_EQ(c.at(50, 203), blue);
 }
 
@@ -136,7 +137,7 @@ TEST_F(ProgressScreen, DetailsShowTheNewestFourteenLinesFitted) {
   EXPECT_LE(a.kit.width(drawn[19].s, 12, ui::faceMono), 796);
 
   const gfx::Canvas c = render();
-  EXPECT_EQ(c.at(600, 500), (Colour{0x0a, 0x0c, 0x11, 0xff}));
+  EXPECT_EQ(c.at(600, 500), ui::consoleBack);
 }
 
 TEST_F(ProgressScreen, TheButtonsFlipDetailsAndCancel) {

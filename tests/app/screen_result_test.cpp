@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "port/build_info.h"
+#include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
 
 namespace recomp::app {
 namespace {
 
-constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
 
 class ResultScreens : public test::UiFixture {
  protected:
   gfx::DrawList draw() {
-    gfx::DrawList d(900, 580);
+    gfx::DrawList d(ui::windowWidth, ui::windowHeight);
     a.Draw(host, d);
     return d;
   }
@@ -105,8 +105,8 @@ TEST_F(ResultScreens, FailurePanelTopFollowsTheReason) {
 
     const gfx::Canvas canvas = render();
     EXPECT_EQ(canvas.at(600, c.top - 1), ui::bg);
-    EXPECT_EQ(canvas.at(600, c.top), consoleBack);
-    EXPECT_EQ(canvas.at(600, 505), consoleBack);
+    EXPECT_EQ(canvas.at(600, c.top), ui::consoleBack);
+    EXPECT_EQ(canvas.at(600, 505), ui::consoleBack);
     EXPECT_EQ(canvas.at(600, 507), ui::bg);
   }
 }

@@ -8,13 +8,13 @@
 #include "port/build_info.h"
 #include "support/png_file.h"
 #include "sys/paths.h"
+#include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
 
 namespace recomp::app {
 namespace {
 
-constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};
 
 class Shots : public test::UiFixture {
  protected:
@@ -52,16 +52,16 @@ TEST_F(Shots, SixScenesOnAFixedTimelineThenTheProgramEnds) {
       {{62, 167, ui::good}, {650, 505, a.accent}},      // a game found; build enabled
       {{62, 167, ui::warn}, {650, 505, ui::panel}},     // no game; build disabled
       {{50, 203, a.accent}, {600, 300, ui::bg}},        // progress without details
-      {{50, 203, a.accent}, {600, 300, consoleBack}},   // progress with details
+      {{50, 203, a.accent}, {600, 300, ui::consoleBack}},   // progress with details
       {{40, 225, a.accent}, {620, 200, ui::edge}},      // Play buttons; shortcuts
-      {{600, 300, consoleBack}, {212, 545, ui::edge}},  // the output; an enabled log button
+      {{600, 300, ui::consoleBack}, {212, 545, ui::edge}},  // the output; an enabled log button
   };
   for (int n = 0; n < 6; ++n) {
     SCOPED_TRACE(n);
     const auto image = recomp::test::readPng(shot(n));
     ASSERT_TRUE(image);
-    ASSERT_EQ(image->width(), 900);
-    ASSERT_EQ(image->height(), 580);
+    ASSERT_EQ(image->width(), ui::windowWidth);
+    ASSERT_EQ(image->height(), ui::windowHeight);
     for (const Look& l : looks[n])
       EXPECT_EQ(image->at(l.x, l.y), l.c) << l.x << "," << l.y;
   }
@@ -85,7 +85,7 @@ TEST_F(Shots, EachFrameCountSavesOnceAndAMissedFrameRepeatsTheScene) {
   for (int i = 0; i < 6; ++i)
     ASSERT_TRUE(tick());
   // Tick 7 is not drawn: nothing is saved, and tick 9 sets scene 0 up again.
-  (void)a.Layout(host, 900, 580);
+  (void)a.Layout(host, ui::windowWidth, ui::windowHeight);
   ASSERT_TRUE(a.Update(host));
   EXPECT_EQ(a.shotN, 0);
   for (int i = 0; i < 8; ++i)
@@ -97,7 +97,7 @@ TEST_F(Shots, EachFrameCountSavesOnceAndAMissedFrameRepeatsTheScene) {
   // Tick 23 drawn twice saves scene 1 once.
   for (int i = 0; i < 8; ++i)
     ASSERT_TRUE(tick());
-  gfx::DrawList again(900, 580);
+  gfx::DrawList again(ui::windowWidth, ui::windowHeight);
   a.Draw(host, again);
   EXPECT_EQ(a.shotN, 2);
   EXPECT_FALSE(std::filesystem::exists(shot(2)));

@@ -2,6 +2,7 @@
 // coordinates at scale 1 and 2, and by the texts and regions it draws.
 #include <gtest/gtest.h>
 
+#include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
 
@@ -28,15 +29,14 @@ class StartScreen : public test::UiFixture, public ::testing::WithParamInterface
   }
 };
 
-constexpr Colour headerBand{0x0b, 0x0e, 0x14, 0xff};
 
 TEST_P(StartScreen, ChromeAndCardsAtTheirPlaces) {
   const double k = GetParam();
   const gfx::Canvas c = render();
-  ASSERT_EQ(c.width(), static_cast<int>(900 * k));
-  ASSERT_EQ(c.height(), static_cast<int>(580 * k));
-  EXPECT_EQ(at(c, k, 700, 10), headerBand);
-  EXPECT_EQ(at(c, k, 700, 91), headerBand);
+  ASSERT_EQ(c.width(), static_cast<int>(ui::windowWidth * k));
+  ASSERT_EQ(c.height(), static_cast<int>(ui::windowHeight * k));
+  EXPECT_EQ(at(c, k, 700, 10), ui::headerBand);
+  EXPECT_EQ(at(c, k, 700, 91), ui::headerBand);
   EXPECT_EQ(at(c, k, 450, 92), a.accent);  // the strip covers the band's last four rows
   EXPECT_EQ(at(c, k, 450, 95), a.accent);
   EXPECT_EQ(at(c, k, 450, 96), ui::bg);
@@ -44,7 +44,7 @@ TEST_P(StartScreen, ChromeAndCardsAtTheirPlaces) {
   EXPECT_EQ(at(c, k, 600, 350), ui::panel);  // the build-folder card
   EXPECT_EQ(at(c, k, 20, 200), ui::bg);      // left of the cards
   EXPECT_EQ(at(c, k, 880, 570), ui::bg);
-  EXPECT_TRUE(inked(c, k, 36, 20, 300, 52, headerBand));   // the title
+  EXPECT_TRUE(inked(c, k, 36, 20, 300, 52, ui::headerBand));   // the title
   EXPECT_TRUE(inked(c, k, 56, 136, 130, 150, ui::panel));  // "YOUR GAME"
   EXPECT_TRUE(inked(c, k, 56, 296, 300, 312, ui::panel));  // the build folder
   EXPECT_TRUE(inked(c, k, 36, 376, 400, 395, ui::bg));     // the notes

@@ -367,7 +367,7 @@ TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
     images.push_back(std::move(*image));
   }
   const Colour accent = images[0].at(450, 93);  // the strip under the header
-  const Colour console{0x0a, 0x0c, 0x11, 0xff};
+  const Colour console = ui::consoleBack;
   EXPECT_EQ(images[0].at(62, 167), ui::good);   // the game found in the library
   EXPECT_EQ(images[1].at(62, 167), ui::warn);   // no game
   EXPECT_EQ(images[2].at(50, 203), accent);     // the bar

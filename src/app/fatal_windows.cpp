@@ -231,7 +231,7 @@ std::wstring kernelPath(const std::wstring& path) {
 void prepare(Prepared& p) {
   p.createFile = reinterpret_cast<NtCreateFileFn>(
       reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-  const std::string path = logPath();
+  const std::string path = port::logPath();
   const std::wstring ntPath = kernelPath(sys::widen(path));
   if (ntPath.size() < p.ntLogPath.size() && path.size() < p.logPath.size()) {
     ntPath.copy(p.ntLogPath.data(), ntPath.size());

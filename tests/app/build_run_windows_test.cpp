@@ -52,14 +52,14 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
   }));
   runToEnd();
   EXPECT_EQ(a.scr, screenDone);
-  EXPECT_EQ(a.st.Built, commit);
+  EXPECT_EQ(a.st.Built, port::commit);
   EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root\\port\\play-fixture.cmd")});
-  EXPECT_NE(test::readAll(a.stPath).find(std::string{"\"built\": \""} + std::string{commit}),
+  EXPECT_NE(test::readAll(a.stPath).find(std::string{"\"built\": \""} + std::string{port::commit}),
             std::string::npos);
   EXPECT_EQ(test::readAll(tmp.path("root\\port\\game.txt")), a.st.Game + "\r\n");
   EXPECT_EQ(a.reason, "");
   const std::string t = transcript();
-  EXPECT_NE(t.find("Downloading owner/port (" + std::string{commit} + ")\n"), std::string::npos);
+  EXPECT_NE(t.find("Downloading owner/port (" + std::string{port::commit} + ")\n"), std::string::npos);
   EXPECT_NE(t.find("\n> cmd /c setup.cmd " + a.st.Game + "\n"), std::string::npos) << t;
 
   const std::string logs = tmp.path("root\\logs\\port-");
@@ -67,7 +67,7 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
   EXPECT_TRUE(std::regex_match(a.logPath.substr(logs.size()), std::regex(R"(\d{8}-\d{6}\.log)")))
       << a.logPath;
   const std::string log = buildLog();
-  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{commit} +
+  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{port::commit} +
                               ", windows/amd64\ngame: " + a.st.Game +
                               "\nbuilding in: " + tmp.path("root\\port") + "\n"))
       << log;

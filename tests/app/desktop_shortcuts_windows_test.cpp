@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class WindowsDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    a.m = *decodeManifest(R"({"title": "T", "repo": "owner/port", "play": "play*",
+    a.m = *port::decodeManifest(R"({"title": "T", "repo": "owner/port", "play": "play*",
                               "game": {"name": "Night Run", "files": ["RUN.EXE"]}})");
     a.st.Root = tmp.path("root");
     a.msg = "earlier";

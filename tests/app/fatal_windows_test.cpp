@@ -154,7 +154,7 @@ Ending runCrashingChild(std::wstring_view name) {
 class Guard : public ::testing::Test {
  protected:
   // The user's own log (the child finds the same folder): only what a child adds counts.
-  const std::string log = logPath();
+  const std::string log = port::logPath();
 };
 
 bool underWine() {

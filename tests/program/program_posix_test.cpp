@@ -1,16 +1,11 @@
 // The installer's executable run as a user would: exit statuses, standard error and the
 // diagnostic log.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 
+#include "support/child_process_posix.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace recomp::app {
 namespace {
@@ -22,33 +17,10 @@ struct Outcome {
 
 // Runs `exe` with `args` and exactly the environment `env`; standard error is captured.
 Outcome run(const std::string& exe, std::vector<std::string> args, std::vector<std::string> env) {
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (auto& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
+  test::ChildProcess child(exe, std::move(args), std::move(env), {.captureErr = true});
   Outcome out;
-  if (rc == 0) {
-    char buf[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
-      out.err.append(buf, n);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  ::close(pipeFds[0]);
+  out.err = child.readErr();
+  out.status = child.wait().value_or(-1);
   return out;
 }
 

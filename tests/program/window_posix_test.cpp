@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process_posix.h"
 #include "support/http_server.h"
 #include "support/png_file.h"
 #include "support/temp_dir.h"
@@ -41,61 +42,7 @@ int msLeft(Clock::time_point until) {
   return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
-// A started child process; killed and reaped if the test did not wait for it.
-class Child {
- public:
-  Child(const std::string& exe, std::vector<std::string> args, std::vector<std::string> env,
-        int keepFd = -1) {
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (auto& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env)
-      envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    posix_spawn_file_actions_adddup2(&actions, devNull, 1);
-    if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd);
-    if (posix_spawnp(&pid_, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(devNull);
-    if (pid_ > 0) pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-  }
-  ~Child() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (pidFd_ >= 0) ::close(pidFd_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0 && pidFd_ >= 0; }
-  int pidFd() const { return pidFd_; }
-  void terminate() const { ::kill(pid_, SIGTERM); }
-
-  // The exit status (128 + signal for a signal), or nothing when it is still running then.
-  std::optional<int> waitUntil(Clock::time_point until) {
-    if (status_) return status_;
-    pollfd p{pidFd_, POLLIN, 0};
-    if (::poll(&p, 1, msLeft(until)) != 1) return std::nullopt;
-    int raw = 0;
-    if (::waitpid(pid_, &raw, 0) != pid_) return std::nullopt;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int pidFd_ = -1;
-  std::optional<int> status_;
-};
+using Child = test::ChildProcess;
 
 // An Xvfb server on a free display number, which it reports when it is ready.
 class VirtualDisplay {
@@ -106,7 +53,7 @@ class VirtualDisplay {
     server_.emplace("Xvfb",
                     std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
                                              "1920x1200x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1]);
+                    std::vector<std::string>{"PATH=/usr/bin:/bin"}, Child::Options{.keepFd = fds[1]});
     ::close(fds[1]);
     std::string number;
     const auto until = Clock::now() + kDeadline;

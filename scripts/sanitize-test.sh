@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Linux suites again under the sanitizers: everything built with AddressSanitizer +
-# UndefinedBehaviorSanitizer, and the suites whose code uses threads (sys, term, net, app) built
+# UndefinedBehaviorSanitizer, and the suites whose code uses threads (sys, term, net, port, app,
+# program) built
 # with ThreadSanitizer. The presets send every report to a file in build/<preset>/reports, so
 # that a report from a child process whose exit status no test looks at fails the run too.
 set -euo pipefail
@@ -17,7 +18,7 @@ for preset in asan tsan; do
   if [ "$preset" = tsan ]; then
     # The kill-during-save test forks a thousand single-threaded savers: nothing for
     # ThreadSanitizer to see, and minutes of its fork cost. AddressSanitizer runs it.
-    GTEST_FILTER='-StateSaveKilled.*' ctest --preset "$preset" || failed=1
+    ctest --preset "$preset" -E '\.StateSaveKilled\.' || failed=1
   else
     ctest --preset "$preset" || failed=1
   fi

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "port/flags.h"
 #include "check.h"
+#include "port/flags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in{reinterpret_cast<const char*>(data), size};

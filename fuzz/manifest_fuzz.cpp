@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "port/manifest.h"
 #include "check.h"
+#include "port/manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in{reinterpret_cast<const char*>(data), size};

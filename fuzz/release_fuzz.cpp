@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "port/release.h"
 #include "check.h"
+#include "port/release.h"
 #include "split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "port/state.h"
 #include "check.h"
+#include "port/state.h"
 #include "split.h"
 
 namespace {

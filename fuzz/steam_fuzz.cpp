@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "port/game_search.h"
 #include "check.h"
+#include "port/game_search.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "check.h"
 #include "port/step_line.h"
 #include "port/transcript_line.h"
-#include "check.h"
 #include "split.h"
 #include "sys/unicode.h"
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.steps = 0;
   a.stepText = "before";
   const recomp::port::LineBound small{recomp::port::stopMarker.size() - 1 + (data[0] >> 1) % 16u,
-                                     (data[0] >> 5) % 8u};
+                                      (data[0] >> 5) % 8u};
   std::string grown, whole;
   for (const std::string_view piece : recomp::fuzz::splitInput(data + 1, size - 1)) {
     const std::string text = validText(piece);
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The step lines this piece finished, if any, have scrolled away: the fields must still
       // be what some step line gives.
       if ((a.step != step || a.steps != steps || a.stepText != stepText) &&
-          !recomp::port::parseStepLine("[" + std::to_string(a.step) + "/" + std::to_string(a.steps) +
-                                      "] " + a.stepText)) {
+          !recomp::port::parseStepLine("[" + std::to_string(a.step) + "/" +
+                                       std::to_string(a.steps) + "] " + a.stepText)) {
         broken(a, piece, "the step fields hold what no step line gives");
       }
       continue;

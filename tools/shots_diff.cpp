@@ -5,8 +5,8 @@
 // usage: shots-diff <a.png> <b.png> [--diff <out.png>] [--screen <n>]
 //                   [<name>=<x0>,<y0>,<x1>,<y1> ...]
 // (x1 and y1 exclusive). --screen masks what screen-<n>.png shows of the system's own paths and
-// notes, taken from the window's layout. Exit status: 0 equal outside the masks, 1 different, 2 bad input.
-// With --diff, an unexpected difference also writes an image of <a.png> with the differing
+// notes, taken from the window's layout. Exit status: 0 equal outside the masks, 1 different, 2 bad
+// input. With --diff, an unexpected difference also writes an image of <a.png> with the differing
 // pixels in red and the masks darkened.
 #include <png.h>
 
@@ -119,8 +119,8 @@ Mask maskOf(std::string name, double x0, double y0, double x1, double y1) {
 // "Built in <build folder>". Text lines reach 4 pixels above their top.
 std::vector<Mask> screenMasks(int screen) {
   using namespace ui;
-  const Mask gamePath = maskOf("game-path", cardInset, gamePathTop - 4, cardInset + pathWidth,
-                               gamePathTop + 20);
+  const Mask gamePath =
+      maskOf("game-path", cardInset, gamePathTop - 4, cardInset + pathWidth, gamePathTop + 20);
   const Mask buildFolder = maskOf("build-folder", cardInset, buildFolderTop - 4,
                                   cardInset + pathWidth, buildFolderTop + 20);
   const Mask systemNote =

@@ -15,8 +15,8 @@ std::string typicalCleanOutput() {
     out += "[ " + std::to_string(i % 100) +
            "%] Building CXX object src/engine/CMakeFiles/engine.dir/render/shader_cache_" +
            std::to_string(i) + ".cpp.o\n";
-    out += "/home/user/port/src/engine/render/shader_cache_" + std::to_string(i) + ".cpp:" +
-           std::to_string(100 + i % 900) + ":17: warning: unused variable 'count'\n";
+    out += "/home/user/port/src/engine/render/shader_cache_" + std::to_string(i) +
+           ".cpp:" + std::to_string(100 + i % 900) + ":17: warning: unused variable 'count'\n";
     out += "\t" + std::to_string(100 + i % 900) + " |   int count = 0;\n";
     for (int p = 0; p < 4; ++p) {
       out += "Receiving objects:  " + std::to_string(p * 25) + "% (" + std::to_string(p * 250) +

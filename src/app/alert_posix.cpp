@@ -3,6 +3,8 @@
 
 namespace recomp::app {
 
-void alert(std::string_view text) { (void)gfx::showErrorBox("recomp installer", text); }
+void alert(std::string_view text) {
+  (void)gfx::showErrorBox("recomp installer", text);
+}
 
 }  // namespace recomp::app

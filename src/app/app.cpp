@@ -5,7 +5,9 @@
 
 namespace recomp::app {
 
-std::string App::repoDir() const { return port::repoDir(st.Root, m.Repo); }
+std::string App::repoDir() const {
+  return port::repoDir(st.Root, m.Repo);
+}
 
 void App::save() const {
   // Only the folder of stPath is made; a failure anywhere leaves the old file as it was.
@@ -20,7 +22,8 @@ void App::runLater() {
     std::lock_guard lock{mu};
     taken.swap(later);
   }
-  for (auto& work : taken) work();
+  for (auto& work : taken)
+    work();
 }
 
 void App::waitForBuild() {

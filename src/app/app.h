@@ -38,8 +38,8 @@ inline constexpr std::int64_t codeCancelled = -2;
 // screenshot mode's. Background tasks hand UI changes over through `later`.
 struct App final : gfx::Game {
   // ---- Set by start-up, read-only after ----------------------------------------------------
-  port::manifest m;                   // the embedded manifest
-  std::string stPath;                 // where `st` is saved
+  port::manifest m;    // the embedded manifest
+  std::string stPath;  // where `st` is saved
   Colour accent = port::defaultAccent;
   std::vector<gfx::FaceSource> srcs;  // regular, bold, monospaced
   // The release name and the code host's addresses, set by main from the executable's build

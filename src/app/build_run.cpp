@@ -245,8 +245,9 @@ void App::finish(std::int64_t code, BuildJob& job) {
   why = upperFirst(std::move(why));
 
   if (job.log.isOpen()) {
-    (void)job.log.write(fmt::format("\n== exit code {} after {}\n", code,
-                                    port::formatDuration(std::chrono::system_clock::now() - job.start)));
+    (void)job.log.write(
+        fmt::format("\n== exit code {} after {}\n", code,
+                    port::formatDuration(std::chrono::system_clock::now() - job.start)));
     port::note(fmt::format("setup exit {}: {} (its output: {})", code, why, job.log.path()));
     (void)job.log.close();
   } else {

@@ -42,7 +42,8 @@ void App::appendTranscript(std::string_view s) {
     // Plain ASCII text goes over in one piece up to the next byte that needs a decision.
     std::size_t run = pos;
     const std::size_t most = std::min(s.size(), pos + boundAt);
-    while (run < most && isPlainAscii(s[run])) ++run;
+    while (run < most && isPlainAscii(s[run]))
+      ++run;
     open->append(s, pos, run - pos);
     if (run == s.size()) break;
     pos = run;
@@ -54,8 +55,12 @@ void App::appendTranscript(std::string_view s) {
     if (isPlainAscii(c)) continue;  // a long run, cut to bound the line on the way
     ++pos;
     switch (c) {
-      case '\t': open->append(4, ' '); break;
-      case '\r': open->clear(); break;
+      case '\t':
+        open->append(4, ' ');
+        break;
+      case '\r':
+        open->clear();
+        break;
       default:  // '\n'
         port::boundLine(*open);
         if (auto found = port::parseStepLine(*open)) {

@@ -1,11 +1,10 @@
 // Launch scripts started, shortcuts made: the Play buttons' and the shortcut button's actions.
-#include "port/desktop_entry.h"
-
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "port/build_info.h"
+#include "port/desktop_entry.h"
 #include "port/folder_answer.h"
 #include "port/launch_scripts.h"
 #include "sys/file.h"

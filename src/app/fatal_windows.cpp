@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "port/diag_log.h"
 #include "app/fatal.h"
 #include "app/fatal_report.h"
+#include "port/diag_log.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/stack_trace.h"

@@ -5,14 +5,14 @@
 #include <variant>
 #include <vector>
 
-#include "port/build_info.h"
-#include "port/diag_log.h"
 #include "app/embedded.h"
 #include "app/executable_settings.h"
 #include "app/fatal.h"
-#include "port/flags.h"
 #include "app/startup.h"
 #include "gfx/game.h"
+#include "port/build_info.h"
+#include "port/diag_log.h"
+#include "port/flags.h"
 #include "ui/layout.h"
 
 namespace {
@@ -41,7 +41,7 @@ int run(int argc, char** argv) {
 
   app::installGuard();
   port::note("start " + std::string{program} + " " + std::string{app::versionSetting} + " (" +
-            std::string{port::commit} + ")");
+             std::string{port::commit} + ")");
 
   auto made = app::newApp(
       app::BuiltIn{.readFile = readGameFile,

@@ -24,10 +24,11 @@ void App::drawDone(gfx::DrawList& target) {
   using namespace ui;
   const std::string dir = repoDir();
   kit.text(target, "Ready to play", left, 120, 24, faceBold, ink);
-  kit.text(target, kit.fit("Built in " + dir, 14, faceRegular, contentWidth), left, builtInTop, 14, faceRegular, dim);
+  kit.text(target, kit.fit("Built in " + dir, 14, faceRegular, contentWidth), left, builtInTop, 14,
+           faceRegular, dim);
   for (std::size_t i = 0; i < launchers.size(); ++i) {
-    kit.button(target, left, 196 + 72.0 * static_cast<double>(i), 420, 58, port::playLabel(launchers[i]),
-               true, true, [this, p = launchers[i]] { play(p); });
+    kit.button(target, left, 196 + 72.0 * static_cast<double>(i), 420, 58,
+               port::playLabel(launchers[i]), true, true, [this, p = launchers[i]] { play(p); });
   }
   kit.button(target, 614, 196, 250, 42, "Add shortcuts to the desktop", false, true,
              [this] { desktop(); });
@@ -36,8 +37,8 @@ void App::drawDone(gfx::DrawList& target) {
   const bool update = !st.Built.empty() && st.Built != port::commit;
   kit.button(target, 614, 304, 250, 42, update ? "Update to this version" : "Rebuild", false, true,
              [this] { scr = screenStart; });
-  kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", left, footLineTop, 14,
-           faceRegular, dim);
+  kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", left, footLineTop,
+           14, faceRegular, dim);
 }
 
 void App::drawFail(gfx::DrawList& target) {
@@ -51,18 +52,22 @@ void App::drawFail(gfx::DrawList& target) {
 
   // A reason too long for the window pushes the panel off it: then it is not drawn at all.
   const double top = std::max(160 + 24.0 * static_cast<double>(why.size()) + 8, 220.0);
-  if (top < footLineTop) kit.round(target, left, top, contentWidth, footLineTop - top, 8, consoleBack);
+  if (top < footLineTop)
+    kit.round(target, left, top, contentWidth, footLineTop - top, 8, consoleBack);
   const std::vector<std::string> tail = port::outputTail(lines, tailLines);
   for (std::size_t i = 0; i < tail.size(); ++i) {
     const double y = top + 12 + consoleLineHeight * static_cast<double>(i);
     if (y >= 490) break;  // the newest lines give way
-    kit.text(target, kit.fit(tail[i], 12, faceMono, consoleWidth), consoleLeft, y, 12, faceMono, dim);
+    kit.text(target, kit.fit(tail[i], 12, faceMono, consoleWidth), consoleLeft, y, 12, faceMono,
+             dim);
   }
 
-  kit.button(target, left, buttonRowTop, 160, 40, "Back", false, true, [this] { scr = screenStart; });
+  kit.button(target, left, buttonRowTop, 160, 40, "Back", false, true,
+             [this] { scr = screenStart; });
   kit.button(target, 208, buttonRowTop, 160, 40, "Open the log", false, !logPath.empty(),
              [this, path = logPath] { open(path); });
-  kit.button(target, right - 200, buttonRowTop, 200, 40, "Try again", true, true, [this] { build(); });
+  kit.button(target, right - 200, buttonRowTop, 200, 40, "Try again", true, true,
+             [this] { build(); });
 }
 
 }  // namespace recomp::app

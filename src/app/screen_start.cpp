@@ -20,7 +20,8 @@ void App::drawStart(gfx::DrawList& target) {
                 valid ? good : warn);
   if (valid) {
     kit.text(target, found, 76, 156, 17, faceBold, ink);
-    kit.text(target, kit.fit(st.Game, 13, faceMono, pathWidth), cardInset, gamePathTop, 13, faceMono, dim);
+    kit.text(target, kit.fit(st.Game, 13, faceMono, pathWidth), cardInset, gamePathTop, 13,
+             faceMono, dim);
   } else {
     kit.text(target, m.Game.Name + " was not found yet", 76, 156, 17, faceBold, ink);
     kit.text(target, "Choose the folder it is installed in: the one with " + m.filesText() + ".",
@@ -31,7 +32,8 @@ void App::drawStart(gfx::DrawList& target) {
 
   // The build-folder card.
   kit.card(target, 256, 100, "WHERE TO BUILD IT");
-  kit.text(target, kit.fit(repoDir(), 13, faceMono, pathWidth), cardInset, buildFolderTop, 13, faceMono, ink);
+  kit.text(target, kit.fit(repoDir(), 13, faceMono, pathWidth), cardInset, buildFolderTop, 13,
+           faceMono, ink);
   kit.text(target, "The build stays here; your game folder is not changed.", cardInset, 320, 14,
            faceRegular, dim);
   kit.button(target, 674, 288, 170, 40, "Change\u2026", false, true, [this] { chooseRoot(); });
@@ -42,10 +44,12 @@ void App::drawStart(gfx::DrawList& target) {
   const std::vector<std::string> lines =
       kit.wrap(note == m.Note.end() ? std::string{} : note->second, 15, faceRegular, contentWidth);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    kit.text(target, lines[i], left, notesTop + notesLineHeight * static_cast<double>(i), 15, faceRegular, dim);
+    kit.text(target, lines[i], left, notesTop + notesLineHeight * static_cast<double>(i), 15,
+             faceRegular, dim);
   }
 
-  kit.text(target, "Nothing from the game is downloaded or shared.", left, footLineTop, 13, faceRegular, dim);
+  kit.text(target, "Nothing from the game is downloaded or shared.", left, footLineTop, 13,
+           faceRegular, dim);
   kit.button(target, 634, 478, 230, 54, "Build my recomp", true, m.isGame(st.Game),
              [this] { build(); });
 }

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "gfx/canvas.h"
 #include "core/colour.h"
+#include "gfx/canvas.h"
 #include "gfx/face.h"
 #include "gfx/geometry.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "gfx/canvas.h"
 #include "core/colour.h"
+#include "gfx/canvas.h"
 #include "gfx/face_source.h"
 #include "gfx/geometry.h"
 

@@ -14,16 +14,17 @@ struct Transfer {
   const std::function<Status(std::string_view)>* onBody = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   CURL* curl = nullptr;
-  std::string statusLine;             // of the newest response (redirects replace it)
-  std::optional<Error> bodyError;     // what onBody reported
-  bool refusedBody = false;           // the final status was not 200
+  std::string statusLine;          // of the newest response (redirects replace it)
+  std::optional<Error> bodyError;  // what onBody reported
+  bool refusedBody = false;        // the final status was not 200
 };
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   std::string_view line{data, size * count};
   if (line.starts_with("HTTP/")) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+      line.remove_suffix(1);
     t.statusLine = std::string{line};
   }
   return size * count;
@@ -54,7 +55,8 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 std::string statusText(const std::string& line, long status) {
   const auto code = line.find(' ');
   std::string text = code == std::string::npos ? std::string{} : line.substr(code + 1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.pop_back();
   if (text.empty()) text = std::to_string(status);
   if (text.find(' ') == std::string::npos) {
     if (auto phrase = reasonPhrase(status); !phrase.empty()) text += " " + std::string{phrase};
@@ -71,27 +73,48 @@ void initOnce() {
 
 std::string_view reasonPhrase(long status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 408: return "Request Timeout";
-    case 410: return "Gone";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return {};
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 408:
+      return "Request Timeout";
+    case 410:
+      return "Gone";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return {};
   }
 }
 

@@ -16,5 +16,4 @@ std::string slug(std::string_view s);
 // breaks written as escapes), so no file name can add lines or commands to the entry.
 std::string desktopEntry(std::string_view name, std::string_view target, std::string_view folder);
 
-
 }  // namespace recomp::port

@@ -58,7 +58,8 @@ class Reader {
   }
 
   static std::unexpected<Error> typeError(const char* key, const json& v, const char* want) {
-    return fail(fmt::format("cannot decode {} into \"{}\": it must be {}", v.type_name(), key, want));
+    return fail(
+        fmt::format("cannot decode {} into \"{}\": it must be {}", v.type_name(), key, want));
   }
 };
 
@@ -100,28 +101,31 @@ Result<manifest> decodeManifest(std::string_view text) {
   Status s = r.text(doc, "title", m.Title);
   if (s) s = r.text(doc, "repo", m.Repo);
   if (s) s = r.text(doc, "accent", m.Accent);
-  if (s) s = r.field(doc, "note", [&](const json& v) -> Status {
-    if (auto o = Reader::object("note", v); !o) return o;
-    for (const auto& [key, value] : v.items()) {
-      if (value.is_null()) continue;
-      if (!value.is_string()) return Reader::typeError("note", value, "a string");
-      m.Note[key] = value.get<std::string>();
-    }
-    return {};
-  });
-  if (s) s = r.field(doc, "game", [&](const json& v) -> Status {
-    if (auto o = Reader::object("game", v); !o) return o;
-    return decodeGame(r, v, m.Game);
-  });
+  if (s)
+    s = r.field(doc, "note", [&](const json& v) -> Status {
+      if (auto o = Reader::object("note", v); !o) return o;
+      for (const auto& [key, value] : v.items()) {
+        if (value.is_null()) continue;
+        if (!value.is_string()) return Reader::typeError("note", value, "a string");
+        m.Note[key] = value.get<std::string>();
+      }
+      return {};
+    });
+  if (s)
+    s = r.field(doc, "game", [&](const json& v) -> Status {
+      if (auto o = Reader::object("game", v); !o) return o;
+      return decodeGame(r, v, m.Game);
+    });
   if (s) s = r.field(doc, "sources", [&](const json& v) { return decodeSources(r, v, m.Sources); });
-  if (s) s = r.field(doc, "setup", [&](const json& v) -> Status {
-    if (auto o = Reader::object("setup", v); !o) return o;
-    for (const auto& [key, value] : v.items()) {
-      if (value.is_null()) continue;
-      if (auto l = Reader::textList("setup", value, m.Setup[key]); !l) return l;
-    }
-    return {};
-  });
+  if (s)
+    s = r.field(doc, "setup", [&](const json& v) -> Status {
+      if (auto o = Reader::object("setup", v); !o) return o;
+      for (const auto& [key, value] : v.items()) {
+        if (value.is_null()) continue;
+        if (auto l = Reader::textList("setup", value, m.Setup[key]); !l) return l;
+      }
+      return {};
+    });
   if (s) s = r.text(doc, "play", m.Play);
   if (!s) return std::unexpected(s.error());
   return m;

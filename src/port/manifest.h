@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
 #include "core/colour.h"
+#include "core/error.h"
 
 namespace recomp::port {
 

@@ -5,8 +5,12 @@
 namespace recomp::port {
 namespace {
 
-bool isStepSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isStepSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads one or more digits at `pos`, saturating at the largest 64-bit value.
 std::optional<std::int64_t> readNumber(std::string_view s, std::size_t& pos) {
@@ -24,8 +28,10 @@ std::optional<std::int64_t> readNumber(std::string_view s, std::size_t& pos) {
 }  // namespace
 
 std::string_view trimStepSpace(std::string_view line) {
-  while (!line.empty() && isStepSpace(line.front())) line.remove_prefix(1);
-  while (!line.empty() && isStepSpace(line.back())) line.remove_suffix(1);
+  while (!line.empty() && isStepSpace(line.front()))
+    line.remove_prefix(1);
+  while (!line.empty() && isStepSpace(line.back()))
+    line.remove_suffix(1);
   return line;
 }
 
@@ -37,7 +43,8 @@ std::optional<StepLine> parseStepLine(std::string_view line) {
   if (!step || pos >= line.size() || line[pos++] != '/') return std::nullopt;
   const auto steps = readNumber(line, pos);
   if (!steps || pos >= line.size() || line[pos++] != ']') return std::nullopt;
-  while (pos < line.size() && isStepSpace(line[pos])) ++pos;
+  while (pos < line.size() && isStepSpace(line[pos]))
+    ++pos;
   if (pos >= line.size()) return std::nullopt;  // the text must not be empty
   return StepLine{*step, *steps, std::string{line.substr(pos)}};
 }

@@ -12,7 +12,8 @@ bool appendOnce(std::string_view path, std::string_view bytes, unsigned /*mode*/
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  const BOOL ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   const BOOL closed = CloseHandle(file);
   return ok && closed && written == bytes.size();
 }

@@ -7,9 +7,7 @@
 #include "ui/text_fit.h"
 
 namespace recomp::ui {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Point logical(gfx::Point device, double k) {
   return {static_cast<int>(device.x / k), static_cast<int>(device.y / k)};
@@ -57,8 +55,7 @@ void Kit::rect(gfx::DrawList& dst, double x, double y, double w, double h, Colou
            static_cast<float>(h * k), c);
 }
 
-void Kit::round(gfx::DrawList& dst, double x, double y, double w, double h, double r,
-                Colour c) {
+void Kit::round(gfx::DrawList& dst, double x, double y, double w, double h, double r, Colour c) {
   r = std::min(r, h / 2);
   r = std::min(r, w / 2);
   rect(dst, x + r, y, w - 2 * r, h, c);

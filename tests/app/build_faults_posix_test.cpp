@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "app/app.h"
-#include "port/build_info.h"
 #include "build_run_fixture.h"
+#include "port/build_info.h"
 #include "support/gate.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"

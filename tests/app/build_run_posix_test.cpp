@@ -31,7 +31,8 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
   EXPECT_EQ(a.stepText, "Making scripts");
   EXPECT_EQ(a.reason, "");
   const std::string t = transcript();
-  EXPECT_NE(t.find("Downloading owner/port (" + std::string{port::commit} + ")\n"), std::string::npos);
+  EXPECT_NE(t.find("Downloading owner/port (" + std::string{port::commit} + ")\n"),
+            std::string::npos);
   EXPECT_NE(t.find("\n> sh setup.sh " + tmp.path("game") + "\n"), std::string::npos) << t;
   EXPECT_NE(t.find("a    b\n"), std::string::npos) << t;
   EXPECT_NE(t.find("green\n"), std::string::npos) << t;
@@ -41,9 +42,9 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
       std::regex_match(a.logPath, std::regex(tmp.path("root/logs/port-") + R"(\d{8}-\d{6}\.log)")))
       << a.logPath;
   const std::string log = buildLog();
-  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{port::commit} + ", " +
-                              std::string{port::osName()} + "/amd64\ngame: " + tmp.path("game") +
-                              "\nbuilding in: " + tmp.path("root/port") + "\n"))
+  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{port::commit} +
+                              ", " + std::string{port::osName()} + "/amd64\ngame: " +
+                              tmp.path("game") + "\nbuilding in: " + tmp.path("root/port") + "\n"))
       << log;
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n== exit code 0 after \d+s\n$)"))) << log;
   EXPECT_NE(diagLog().find("setup exit 0:  (its output: " + a.logPath + ")\n"), std::string::npos)
@@ -96,7 +97,8 @@ TEST_F(BuildRun, NoSetupCommandOrOneThatCannotStart) {
   serveSetup("exit 0\n");
   a.m.Setup.clear();
   runToEnd();
-  EXPECT_EQ(a.reason, "This installer has no setup command for " + std::string{port::osName()} + ".");
+  EXPECT_EQ(a.reason,
+            "This installer has no setup command for " + std::string{port::osName()} + ".");
   EXPECT_EQ(transcript().find("> "), std::string::npos);
 
   a.m.Setup["default"] = {"no-such-program-anywhere", "x"};

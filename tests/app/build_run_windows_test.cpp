@@ -59,7 +59,8 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
   EXPECT_EQ(test::readAll(tmp.path("root\\port\\game.txt")), a.st.Game + "\r\n");
   EXPECT_EQ(a.reason, "");
   const std::string t = transcript();
-  EXPECT_NE(t.find("Downloading owner/port (" + std::string{port::commit} + ")\n"), std::string::npos);
+  EXPECT_NE(t.find("Downloading owner/port (" + std::string{port::commit} + ")\n"),
+            std::string::npos);
   EXPECT_NE(t.find("\n> cmd /c setup.cmd " + a.st.Game + "\n"), std::string::npos) << t;
 
   const std::string logs = tmp.path("root\\logs\\port-");

@@ -33,17 +33,30 @@ TEST(Transcript, SplitsOverwritesExpandsAndPicksStepLines) {
       {"text right after the bracket", {"[2/9]x\n"}, {{"[2/9]x", ""}, 2, 9, "x"}},
       {"not a number", {"[a/9] x\n"}, {{"[a/9] x", ""}}},
       {"step above the count", {"[3/2] x\n"}, {{"[3/2] x", ""}, 3, 2, "x"}},
-      {"saturating", {"[99999999999999999999/1] big\n"},
+      {"saturating",
+       {"[99999999999999999999/1] big\n"},
        {{"[99999999999999999999/1] big", ""}, INT64_MAX, 1, "big"}},
-      {"takes effect at its LF", {"[4/9] Building", " now\n"},
+      {"takes effect at its LF",
+       {"[4/9] Building", " now\n"},
        {{"[4/9] Building now", ""}, 4, 9, "Building now"}},
       {"not before", {"[4/9] Building"}, {{"[4/9] Building"}}},
-      {"the newest step wins", {"[1/3] a\n[2/3] b\nplain\n"},
+      {"the newest step wins",
+       {"[1/3] a\n[2/3] b\nplain\n"},
        {{"[1/3] a", "[2/3] b", "plain", ""}, 2, 3, "b"}},
-      {"invalid byte", {"a\xff" "b\n"}, {{"a\xef\xbf\xbd" "b", ""}}},
+      {"invalid byte",
+       {"a\xff"
+        "b\n"},
+       {{"a\xef\xbf\xbd"
+         "b",
+         ""}}},
       {"cut sequence across calls", {"\xc3", "\xa9\n"}, {{"\xef\xbf\xbd\xef\xbf\xbd", ""}}},
       {"empty", {""}, {{""}}},
-      {"control bytes stay", {"a\x1b" "b\x07\n"}, {{"a\x1b" "b\x07", ""}}},
+      {"control bytes stay",
+       {"a\x1b"
+        "b\x07\n"},
+       {{"a\x1b"
+         "b\x07",
+         ""}}},
       {"CR LF", {"line\r\n"}, {{"", ""}}},
       {"step line with inner CR", {"junk\r[5/6] go\n"}, {{"[5/6] go", ""}, 5, 6, "go"}},
   };
@@ -51,7 +64,8 @@ TEST(Transcript, SplitsOverwritesExpandsAndPicksStepLines) {
     SCOPED_TRACE(c.name);
     App a;
     a.stepText = "before";
-    for (const auto& s : c.calls) a.out(s, nullptr);
+    for (const auto& s : c.calls)
+      a.out(s, nullptr);
     EXPECT_EQ(a.lines, c.want.lines);
     EXPECT_EQ(a.step, c.want.step);
     EXPECT_EQ(a.steps, c.want.steps);

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "port/diag_log.h"
 #include "app/fatal.h"
 #include "app/tasks.h"
+#include "port/diag_log.h"
 #include "support/temp_dir.h"
 #include "sys/utf16.h"
 

@@ -47,9 +47,10 @@ TEST_F(ProgressScreen, TheBarShowsTheStepsBeforeTheCurrentOne) {
     std::int64_t step, steps;
     double width;
   };
-  for (const Case c : {Case{0, 0, 16.56}, Case{1, 11, 16.56}, Case{4, 11, ui::contentWidth * 3 / 11},
-                       Case{11, 11, ui::contentWidth * 10 / 11}, Case{14, 11, ui::contentWidth * 13 / 11},
-                       Case{1, 100, 16.56}, Case{3, 100, 16.56}, Case{4, 100, 24.84}}) {
+  for (const Case c :
+       {Case{0, 0, 16.56}, Case{1, 11, 16.56}, Case{4, 11, ui::contentWidth * 3 / 11},
+        Case{11, 11, ui::contentWidth * 10 / 11}, Case{14, 11, ui::contentWidth * 13 / 11},
+        Case{1, 100, 16.56}, Case{3, 100, 16.56}, Case{4, 100, 24.84}}) {
     SCOPED_TRACE(testing::Message() << c.step << "/" << c.steps);
     a.step = c.step;
     a.steps = c.steps;
@@ -71,8 +72,8 @@ TEST_F(ProgressScreen, TheHighlightSweepsTheBarEveryNinetyTicksAndMayPassItsEnd)
     std::int64_t frame;
     double x;
   };
-  for (const Case c : {Case{0, ui::left}, Case{90, ui::left}, Case{180, ui::left}, Case{45, ui::left + bar / 2},
-                       Case{89, ui::left + bar * 89 / 90}}) {
+  for (const Case c : {Case{0, ui::left}, Case{90, ui::left}, Case{180, ui::left},
+                       Case{45, ui::left + bar / 2}, Case{89, ui::left + bar * 89 / 90}}) {
     SCOPED_TRACE(c.frame);
     a.frame = c.frame;
     const auto light = bands(draw(), blueLight);

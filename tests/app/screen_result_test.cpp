@@ -14,7 +14,6 @@
 namespace recomp::app {
 namespace {
 
-
 class ResultScreens : public test::UiFixture {
  protected:
   gfx::DrawList draw() {

@@ -15,7 +15,6 @@
 namespace recomp::app {
 namespace {
 
-
 class Shots : public test::UiFixture {
  protected:
   recomp::test::EnvOverride tmpdir{port::windows ? "TMP" : "TMPDIR", tmp.mkdir("tmp")};
@@ -49,11 +48,11 @@ TEST_F(Shots, SixScenesOnAFixedTimelineThenTheProgramEnds) {
     Colour c;
   };
   const Look looks[6][2] = {
-      {{62, 167, ui::good}, {650, 505, a.accent}},      // a game found; build enabled
-      {{62, 167, ui::warn}, {650, 505, ui::panel}},     // no game; build disabled
-      {{50, 203, a.accent}, {600, 300, ui::bg}},        // progress without details
+      {{62, 167, ui::good}, {650, 505, a.accent}},          // a game found; build enabled
+      {{62, 167, ui::warn}, {650, 505, ui::panel}},         // no game; build disabled
+      {{50, 203, a.accent}, {600, 300, ui::bg}},            // progress without details
       {{50, 203, a.accent}, {600, 300, ui::consoleBack}},   // progress with details
-      {{40, 225, a.accent}, {620, 200, ui::edge}},      // Play buttons; shortcuts
+      {{40, 225, a.accent}, {620, 200, ui::edge}},          // Play buttons; shortcuts
       {{600, 300, ui::consoleBack}, {212, 545, ui::edge}},  // the output; an enabled log button
   };
   for (int n = 0; n < 6; ++n) {

@@ -18,8 +18,7 @@ class StartScreen : public test::UiFixture, public ::testing::WithParamInterface
     return c.at(static_cast<int>((x + 0.5) * k), static_cast<int>((y + 0.5) * k));
   }
   // Whether some pixel of the logical box differs from `plain`: something is drawn there.
-  static bool inked(const gfx::Canvas& c, double k, int x0, int y0, int x1, int y1,
-                    Colour plain) {
+  static bool inked(const gfx::Canvas& c, double k, int x0, int y0, int x1, int y1, Colour plain) {
     for (int y = static_cast<int>(y0 * k); y < static_cast<int>(y1 * k); ++y) {
       for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x) {
         if (!(c.at(x, y) == plain)) return true;
@@ -28,7 +27,6 @@ class StartScreen : public test::UiFixture, public ::testing::WithParamInterface
     return false;
   }
 };
-
 
 TEST_P(StartScreen, ChromeAndCardsAtTheirPlaces) {
   const double k = GetParam();
@@ -44,11 +42,11 @@ TEST_P(StartScreen, ChromeAndCardsAtTheirPlaces) {
   EXPECT_EQ(at(c, k, 600, 350), ui::panel);  // the build-folder card
   EXPECT_EQ(at(c, k, 20, 200), ui::bg);      // left of the cards
   EXPECT_EQ(at(c, k, 880, 570), ui::bg);
-  EXPECT_TRUE(inked(c, k, 36, 20, 300, 52, ui::headerBand));   // the title
-  EXPECT_TRUE(inked(c, k, 56, 136, 130, 150, ui::panel));  // "YOUR GAME"
-  EXPECT_TRUE(inked(c, k, 56, 296, 300, 312, ui::panel));  // the build folder
-  EXPECT_TRUE(inked(c, k, 36, 376, 400, 395, ui::bg));     // the notes
-  EXPECT_TRUE(inked(c, k, 36, 506, 300, 520, ui::bg));     // the privacy line
+  EXPECT_TRUE(inked(c, k, 36, 20, 300, 52, ui::headerBand));  // the title
+  EXPECT_TRUE(inked(c, k, 56, 136, 130, 150, ui::panel));     // "YOUR GAME"
+  EXPECT_TRUE(inked(c, k, 56, 296, 300, 312, ui::panel));     // the build folder
+  EXPECT_TRUE(inked(c, k, 36, 376, 400, 395, ui::bg));        // the notes
+  EXPECT_TRUE(inked(c, k, 36, 506, 300, 520, ui::bg));        // the privacy line
 }
 
 TEST_P(StartScreen, AFoundGameHasAGreenDotAndAnEnabledBuildButton) {

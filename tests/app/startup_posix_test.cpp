@@ -1,10 +1,9 @@
 // Start-up as a whole, with the user's folders pointed at temporary folders.
-#include "app/startup.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "app/startup.h"
 #include "support/temp_dir.h"
 #include "test_embedded.h"
 
@@ -74,8 +73,8 @@ TEST_F(Startup, KeepsASavedFolderThatStillHoldsTheGame) {
 
 TEST_F(Startup, FallsBackToTheBuildFoldersGameSubfolder) {
   makeGame("root/port/game");
-  tmp.write("config/forgeway/port.json", R"({"root": ")" + tmp.path("root") + R"(", "game": ")" +
-                                             tmp.path("gone") + R"("})");
+  tmp.write("config/forgeway/port.json",
+            R"({"root": ")" + tmp.path("root") + R"(", "game": ")" + tmp.path("gone") + R"("})");
   auto a = start();
   ASSERT_TRUE(a);
   EXPECT_EQ(a->st.Game, tmp.path("root/port/game"));

@@ -32,7 +32,8 @@ TEST(Flags, ParsesBothFormsAndStopsWhereFlagsEnd) {
   };
   for (const auto& c : cases) {
     std::string trace;
-    for (auto a : c.args) trace += std::string{a} + " ";
+    for (auto a : c.args)
+      trace += std::string{a} + " ";
     SCOPED_TRACE(trace);
     const auto r = parseFlags(c.args);
     const auto* f = std::get_if<Flags>(&r);
@@ -75,7 +76,8 @@ TEST(Flags, ReportsBadFlagsAndHelp) {
 TEST(Flags, UsageNamesBothFlagsWithTheirHelp) {
   const std::string text = usage("prog");
   EXPECT_NE(text.find("-shots"), std::string::npos);
-  EXPECT_NE(text.find("render each screen into this folder as a PNG, then quit"), std::string::npos);
+  EXPECT_NE(text.find("render each screen into this folder as a PNG, then quit"),
+            std::string::npos);
   EXPECT_NE(text.find("-build"), std::string::npos);
   EXPECT_NE(text.find("start building at once (the game found or chosen before)"),
             std::string::npos);

@@ -1,9 +1,10 @@
+#include "port/game_files.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "port/game_files.h"
 #include "port/manifest.h"
 #include "support/temp_dir.h"
 #include "sys/fs.h"

@@ -1,10 +1,11 @@
+#include "port/game_search.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "port/manifest.h"
-#include "port/game_search.h"
 #include "support/temp_dir.h"
 #include "sys/paths.h"
 

@@ -44,10 +44,10 @@ TEST(Manifest, MissingKeysAndNullsStayEmpty) {
 }
 
 TEST(Manifest, RefusesWhatDoesNotDecode) {
-  for (const char* text : {"", "{", "[1]", "\"x\"", R"({"title": 5})", R"({"game": []})",
-                           R"({"game": {"files": "A.EXE"}})", R"({"sources": [1]})",
-                           R"({"setup": {"default": "sh"}})", R"({"note": {"x": 1}})",
-                           R"({"title": "a"} trailing)"}) {
+  for (const char* text :
+       {"", "{", "[1]", "\"x\"", R"({"title": 5})", R"({"game": []})",
+        R"({"game": {"files": "A.EXE"}})", R"({"sources": [1]})", R"({"setup": {"default": "sh"}})",
+        R"({"note": {"x": 1}})", R"({"title": "a"} trailing)"}) {
     SCOPED_TRACE(text);
     const auto m = decodeManifest(text);
     ASSERT_FALSE(m);

@@ -53,7 +53,8 @@ class VirtualDisplay {
     server_.emplace("Xvfb",
                     std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
                                              "1920x1200x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{"PATH=/usr/bin:/bin"}, Child::Options{.keepFd = fds[1]});
+                    std::vector<std::string>{"PATH=/usr/bin:/bin"},
+                    Child::Options{.keepFd = fds[1]});
     ::close(fds[1]);
     std::string number;
     const auto until = Clock::now() + kDeadline;

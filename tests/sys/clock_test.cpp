@@ -17,7 +17,8 @@ TEST(Clock, FormatsRfc3339WithTheOffset) {
       {{2024, 6, 30, 0, 0, 0, 5 * 3600 + 45 * 60}, "2024-06-30T00:00:00+05:45"},
       {{812, 1, 2, 3, 4, 5, 14 * 3600}, "0812-01-02T03:04:05+14:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(formatRfc3339(c.t), c.want);
+  for (const auto& c : cases)
+    EXPECT_EQ(formatRfc3339(c.t), c.want);
 }
 
 TEST(Clock, CivilSecondsMatchKnownInstants) {
@@ -30,9 +31,8 @@ TEST(Clock, CivilSecondsMatchKnownInstants) {
 TEST(Clock, LocalTimeRoundTripsThroughItsOffset) {
   const std::time_t t = 1741000000;
   const LocalTime lt = localTime(t);
-  EXPECT_EQ(civilSeconds(lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second) -
-                lt.offsetSeconds,
-            t);
+  EXPECT_EQ(
+      civilSeconds(lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second) - lt.offsetSeconds, t);
 }
 
 }  // namespace

@@ -126,11 +126,12 @@ TEST(Unicode, UpperCasesSingleCodePoints) {
   struct Case {
     char32_t in, want;
   };
-  const Case cases[] = {{U'a', U'A'}, {U'z', U'Z'}, {U'A', U'A'}, {U'1', U'1'},
-                        {U'é', U'É'}, {U'ß', U'ß'},  // no single upper-case form
-                        {U'ω', U'Ω'}, {U'я', U'Я'}, {U'ǆ', U'Ǆ'}, {U'ꞔ', U'Ꞔ'},
-                        {U'𐐨', U'𐐀'}, {0x10FFFF, 0x10FFFF}};
-  for (const auto& c : cases) EXPECT_EQ(toUpper(c.in), c.want) << static_cast<unsigned>(c.in);
+  const Case cases[] = {{U'a', U'A'},     {U'z', U'Z'}, {U'A', U'A'},
+                        {U'1', U'1'},     {U'é', U'É'}, {U'ß', U'ß'},  // no single upper-case form
+                        {U'ω', U'Ω'},     {U'я', U'Я'}, {U'ǆ', U'Ǆ'},
+                        {U'ꞔ', U'Ꞔ'}, {U'𐐨', U'𐐀'}, {0x10FFFF, 0x10FFFF}};
+  for (const auto& c : cases)
+    EXPECT_EQ(toUpper(c.in), c.want) << static_cast<unsigned>(c.in);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ packages=(
   libcpp-httplib-dev unzip libarchive-tools
   # the fuzz targets: clang 16 (14 cannot read libstdc++ 12's <expected>) and its libFuzzer
   clang-16 libclang-rt-16-dev
+  # the format check (scripts/lint.sh) and the contributors' clang-tidy run (scripts/tidy.sh)
+  clang-format-14 clang-tidy-16
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

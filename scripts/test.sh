@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test suite: the Linux build, a
-# short run of every fuzz target, the Windows build under Wine (its libraries are cross-built
-# once into a cache outside the work tree, so only the first run is slow), then the Linux
-# suites under the sanitizers.
+# Installs what is missing, checks the formatting, builds everything and runs every test suite:
+# the Linux build, a short run of every fuzz target, the Windows build under Wine (its libraries
+# are cross-built once into a cache outside the work tree, so only the first run is slow), then
+# the Linux suites under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/bootstrap.sh
+scripts/lint.sh
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux

@@ -68,7 +68,8 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes is a crash like any other: the guard installed by run reports it.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const int status = run(argc, argv);
   // Background tasks are never waited for: end without running static destructors.
   std::fflush(nullptr);

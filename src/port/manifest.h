@@ -49,7 +49,7 @@ struct manifest {
 
 // Decodes the manifest JSON: missing keys stay empty, unknown keys are ignored, a value of
 // the wrong type is an error.
-Result<manifest> decodeManifest(std::string_view json);
+Result<manifest> decodeManifest(std::string_view text);
 
 // Red, green, blue and alpha, 8 bits each: the type the drawing layer paints with.
 using colour = Colour;

@@ -141,7 +141,7 @@ class BuildFaults : public ::testing::Test {
 
 TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) {
   std::string payload;
-  for (int i = 0; payload.size() < 64 * 1024; ++i)
+  for (int i = 0; payload.size() < std::size_t{64} * 1024; ++i)
     payload += "line " + std::to_string(i) + "\n";
   const std::string good = archiveOf(markerSetup, {{"port-main/data.txt", payload}});
 
@@ -278,7 +278,7 @@ class TinyDisk {
 // being unpacked, or is full already when the build starts.
 TEST_F(BuildFaults, AFullDiskIsAClearErrorAndTheStateFileStaysWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting the small disk needs root";
-  const TinyDisk disk{tmp.path("disk"), 256 * 1024};
+  const TinyDisk disk{tmp.path("disk"), std::size_t{256} * 1024};
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
 
   // Zeros pack into a small archive that unpacks into far more than the disk holds.

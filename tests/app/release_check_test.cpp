@@ -14,7 +14,7 @@ class ReleaseTask : public ::testing::Test {
  protected:
   void TearDown() override { server.stop(); }
 
-  void check(std::string body) {
+  void check(const std::string& body) {
     server.routes().Get("/repos/owner/port/releases",
                         [body](const httplib::Request&, httplib::Response& res) {
                           res.set_content(body, "application/json");

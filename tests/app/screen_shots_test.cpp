@@ -76,8 +76,8 @@ TEST_F(Shots, TheImageHasTheWindowsDevicePixels) {
     ASSERT_TRUE(tick());
   const auto image = recomp::test::readPng(shot(0));
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->width(), 1800);
-  EXPECT_EQ(image->height(), 1160);
+  ASSERT_EQ(image->width(), 1800);
+  ASSERT_EQ(image->height(), 1160);
 }
 
 TEST_F(Shots, EachFrameCountSavesOnceAndAMissedFrameRepeatsTheScene) {

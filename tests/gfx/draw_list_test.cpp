@@ -99,8 +99,9 @@ TEST_F(DrawListTest, RepaintingChangedBoxesMatchesAFullPaint) {
 TEST_F(DrawListTest, ManyScatteredChangesAreMergedIntoFewBoxes) {
   DrawList before(1000, 1000), after(1000, 1000);
   for (int i = 0; i < 30; ++i) {
-    before.rect(i * 33.0f, i * 33.0f, 5, 5, panel);
-    after.rect(i * 33.0f, i * 33.0f, 5, 5, accent);
+    const float at = static_cast<float>(i) * 33;
+    before.rect(at, at, 5, 5, panel);
+    after.rect(at, at, 5, 5, accent);
   }
   const auto boxes = changedBoxes(before, after);
   EXPECT_LE(boxes.size(), 8u);
@@ -122,7 +123,8 @@ TEST_F(DrawListTest, ScrollingLinesInAPanelRepaintOnlyTheLines) {
       d.rect(highlight, 100, 30, 8, accent);
       d.rect(10, 110, 380, 180, panel);
       for (int i = 0; i < 8; ++i) {
-        d.text(regular, "line " + std::to_string(first + i), 20, 115 + 20.0f * i, ink);
+        d.text(regular, "line " + std::to_string(first + i), 20,
+               115 + 20.0f * static_cast<float>(i), ink);
       }
     });
   };
@@ -130,7 +132,7 @@ TEST_F(DrawListTest, ScrollingLinesInAPanelRepaintOnlyTheLines) {
   DrawList shown = console(0, 10);
   rasterise(shown, incremental, incremental.bounds());
   for (int step = 1; step < 4; ++step) {
-    DrawList next = console(step * 3, 10.0f + step);
+    DrawList next = console(step * 3, 10.0f + static_cast<float>(step));
     const auto boxes = changedBoxes(shown, next);
     for (const Box& b : boxes) {
       EXPECT_FALSE(b.x0 <= 10 && b.x1 >= 390) << "the whole panel was repainted";

@@ -23,7 +23,7 @@ TEST(Png, RoundTripsEveryPixelWithItsAlpha) {
   image.format = PNG_FORMAT_BGRA;
   ASSERT_EQ(image.width, 7u);
   ASSERT_EQ(image.height, 5u);
-  std::vector<std::uint32_t> pixels(7 * 5);
+  std::vector<std::uint32_t> pixels(std::size_t{7} * 5);
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 7 * 4, nullptr));
   for (int i = 0; i < 35; ++i)
     EXPECT_EQ(pixels[i], c.pixels()[i]) << i;

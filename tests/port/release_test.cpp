@@ -79,7 +79,7 @@ class Latest : public ::testing::Test {
     server.stop();
   }
 
-  void serve(int status, std::string body) {
+  void serve(int status, const std::string& body) {
     server.routes().Get("/repos/owner/port/releases",
                         [status, body](const httplib::Request&, httplib::Response& res) {
                           res.status = status;

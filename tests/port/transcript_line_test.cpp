@@ -102,7 +102,7 @@ TEST(BoundLine, BoundingOnTheWayChangesNothing) {
 TEST(OutputTail, TheNewestNonBlankLinesOldestFirst) {
   std::deque<std::string> lines{"keep  ", "  leading kept   ", " \t ", ""};
   for (int i = 0; i < 20; ++i)
-    lines.push_back(i % 2 ? "" : "   ");
+    lines.emplace_back(i % 2 ? "" : "   ");
   EXPECT_EQ(outputTail(lines, 12), (std::vector<std::string>{"keep", "  leading kept"}));
 
   lines.clear();

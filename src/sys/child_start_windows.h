@@ -34,12 +34,12 @@ class AttributeList {
 };
 
 struct ChildStart {
-  std::string_view path;          // the program's full path
-  std::string_view commandLine;   // as the child's argument parser is to read it
-  std::string_view folder;        // the child's working folder; empty keeps ours
-  std::wstring_view environment;  // a whole UTF-16 environment block; empty passes ours on
-  DWORD flags = 0;                // CreateProcessW's creation flags
-  bool inheritHandles = false;    // the inheritable handles, or those of an attribute list
+  std::string_view path{};          // the program's full path
+  std::string_view commandLine{};   // as the child's argument parser is to read it
+  std::string_view folder{};        // the child's working folder; empty keeps ours
+  std::wstring_view environment{};  // a whole UTF-16 environment block; empty passes ours on
+  DWORD flags = 0;                  // CreateProcessW's creation flags
+  bool inheritHandles = false;      // the inheritable handles, or those of an attribute list
 };
 
 // A started child's process and first thread.

@@ -37,7 +37,7 @@ ChildEnvironment::ChildEnvironment(
     if (!replaced) entries_.emplace_back(entry);
   }
   for (const auto& [name, value] : additions)
-    entries_.push_back(name + "=" + value);
+    entries_.push_back(fmt::format("{}={}", name, value));
   for (std::string& e : entries_)
     pointers_.push_back(e.data());
   pointers_.push_back(nullptr);

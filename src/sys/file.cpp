@@ -1,6 +1,7 @@
 #include "sys/file.h"
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "sys/paths.h"
@@ -16,7 +17,7 @@ Result<File> File::createTemp(std::string_view dir, std::string_view prefix,
         openTemp(joinPath({dir, std::string{prefix} + std::to_string(random() % 1000000000000ULL) +
                                     std::string{suffix}}));
     if (!made) return std::unexpected(made.error());
-    if (*made) return std::move(**made);
+    if (std::optional<File>& file = *made; file.has_value()) return std::move(*file);
   }
   return fail("createtemp " + std::string{dir} + ": too many names taken");
 }

@@ -1,6 +1,7 @@
 // An open file owned by one object: closed when it goes, whatever the path.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ class File {
  private:
   // create and createNew: `fresh` allows only a file that does not exist yet.
   static Result<File> open(std::string_view path, unsigned mode, bool fresh);
+  // createTemp's file at `path`; nothing when a file of that name exists already.
+  static Result<std::optional<File>> openTemp(std::string path);
 
 #if defined(_WIN32)
   void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE

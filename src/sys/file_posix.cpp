@@ -4,11 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "sys/file.h"
-#include "sys/paths.h"
 
 namespace recomp::sys {
 namespace {
@@ -48,19 +46,13 @@ Result<File> File::open(std::string_view path, unsigned mode, bool fresh) {
   return f;
 }
 
-Result<File> File::createTemp(std::string_view dir, std::string_view prefix,
-                              std::string_view suffix) {
-  std::random_device seed;
-  std::mt19937_64 random{(static_cast<std::uint64_t>(seed()) << 32) ^ seed()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    File f;
-    f.path_ = joinPath({dir, std::string{prefix} + std::to_string(random() % 1000000000000ULL) +
-                                 std::string{suffix}});
-    f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (f.fd_ >= 0) return f;
-    if (errno != EEXIST) return systemError("open", f.path_, errno);
-  }
-  return fail("createtemp " + std::string{dir} + ": too many names taken");
+Result<std::optional<File>> File::openTemp(std::string path) {
+  File f;
+  f.path_ = std::move(path);
+  f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (f.fd_ >= 0) return std::optional<File>{std::move(f)};
+  if (errno == EEXIST) return std::nullopt;
+  return systemError("open", f.path_, errno);
 }
 
 Status File::write(std::string_view bytes) {

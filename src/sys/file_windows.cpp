@@ -1,10 +1,8 @@
 #include <windows.h>
 
-#include <random>
 #include <utility>
 
 #include "sys/file.h"
-#include "sys/paths.h"
 #include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
@@ -57,19 +55,13 @@ Result<File> File::open(std::string_view path, unsigned mode, bool fresh) {
   return f;
 }
 
-Result<File> File::createTemp(std::string_view dir, std::string_view prefix,
-                              std::string_view suffix) {
-  std::random_device seed;
-  std::mt19937_64 random{(static_cast<std::uint64_t>(seed()) << 32) ^ seed()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    File f;
-    f.path_ = joinPath({dir, std::string{prefix} + std::to_string(random() % 1000000000000ULL) +
-                                 std::string{suffix}});
-    f.handle_ = openWide(f.path_, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY);
-    if (f.handle_ != INVALID_HANDLE_VALUE) return f;
-    if (GetLastError() != ERROR_FILE_EXISTS) return systemError("open", f.path_, GetLastError());
-  }
-  return fail("createtemp " + std::string{dir} + ": too many names taken");
+Result<std::optional<File>> File::openTemp(std::string path) {
+  File f;
+  f.path_ = std::move(path);
+  f.handle_ = openWide(f.path_, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY);
+  if (f.handle_ != INVALID_HANDLE_VALUE) return std::optional<File>{std::move(f)};
+  if (GetLastError() == ERROR_FILE_EXISTS) return std::nullopt;
+  return systemError("open", f.path_, GetLastError());
 }
 
 Status File::write(std::string_view bytes) {

@@ -7,26 +7,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include "sys/child_start_posix.h"
 #include "sys/crash_stack.h"
 #include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
 #include "sys/spawn_posix.h"
+#include "sys/system_error_posix.h"
 
 namespace recomp::sys {
 namespace {
-
-std::unexpected<Error> systemError(std::string_view what, int error) {
-  return fail(fmt::format("{}: {}", what, std::strerror(error)));
-}
 
 Result<std::int64_t> reap(pid_t pid) {
   int status = 0;
@@ -34,22 +31,6 @@ Result<std::int64_t> reap(pid_t pid) {
     if (::waitpid(pid, &status, 0) == pid) return exitCodeOf(status);
     if (errno != EINTR) return systemError("waiting for the process", errno);
   }
-}
-
-// The inherited environment with `additions` in place of variables of the same names.
-std::vector<std::string> environmentWith(
-    const std::vector<std::pair<std::string, std::string>>& additions) {
-  std::vector<std::string> entries;
-  for (char** e = environ; e && *e; ++e) {
-    const std::string_view entry{*e};
-    const std::string_view name = entry.substr(0, entry.find('='));
-    const bool replaced =
-        std::ranges::any_of(additions, [name](const auto& added) { return added.first == name; });
-    if (!replaced) entries.emplace_back(entry);
-  }
-  for (const auto& [name, value] : additions)
-    entries.push_back(name + "=" + value);
-  return entries;
 }
 
 }  // namespace
@@ -83,11 +64,11 @@ Result<Process> Process::start(std::string_view program, std::span<const std::st
   auto found = findExecutable(program);
   if (!found) return std::unexpected(found.error());
   std::string path = std::move(*found);
-  if (path.front() != '/' && !options.dir.empty()) {
+  if (!options.dir.empty()) {
     // The child starts in another folder: a path relative to ours must not be read from there.
-    char here[4096];
-    if (!::getcwd(here, sizeof here)) return systemError("finding the current folder", errno);
-    path = fmt::format("{}/{}", here, path);
+    auto absolute = absoluteFromHere(std::move(path));
+    if (!absolute) return std::unexpected(absolute.error());
+    path = std::move(*absolute);
   }
 
   auto state = std::make_unique<State>();
@@ -119,21 +100,10 @@ Result<Process> Process::start(std::string_view program, std::span<const std::st
   if (!error) error = ::posix_spawnattr_setsigdefault(attributes.get(), &all);
   if (error) return systemError("preparing the command", error);
 
-  std::vector<char*> argv;
-  argv.push_back(path.data());
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  std::vector<char*> envp;
-  char** env = environ;
-  if (!options.env.empty()) {
-    environment = environmentWith(options.env);
-    for (std::string& e : environment)
-      envp.push_back(e.data());
-    envp.push_back(nullptr);
-    env = envp.data();
-  }
+  std::vector<char*> argv = argumentArray(path, args);
+  std::optional<ChildEnvironment> environment;
+  if (!options.env.empty()) environment.emplace(options.env);
+  char** env = environment ? environment->get() : environ;
 
   pid_t pid = 0;
   error = ::posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), env);

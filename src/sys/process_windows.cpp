@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "sys/child_start_windows.h"
 #include "sys/command_line.h"
 #include "sys/crash_stack.h"
 #include "sys/handle_windows.h"
@@ -23,8 +24,11 @@
 namespace recomp::sys {
 namespace {
 
+std::unexpected<Error> systemError(std::string_view what, DWORD code) {
+  return fail(fmt::format("{}: {}", what, systemText(code)));
+}
 std::unexpected<Error> lastError(std::string_view what) {
-  return fail(fmt::format("{}: {}", what, systemText(GetLastError())));
+  return systemError(what, GetLastError());
 }
 
 // The block GetEnvironmentStringsW hands out, given back on every path.
@@ -76,33 +80,6 @@ std::wstring environmentBlock(const std::vector<std::pair<std::string, std::stri
   if (entries.empty()) block += L'\0';
   return block;
 }
-
-// A process-thread attribute list with room for one attribute.
-class AttributeList {
- public:
-  AttributeList() = default;
-  AttributeList(const AttributeList&) = delete;
-  AttributeList& operator=(const AttributeList&) = delete;
-  ~AttributeList() {
-    if (ready_) DeleteProcThreadAttributeList(get());
-  }
-
-  bool make() {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);  // asks for the size only
-    if (size == 0) return false;
-    memory_.assign(size, std::byte{});
-    ready_ = InitializeProcThreadAttributeList(get(), 1, 0, &size);
-    return ready_;
-  }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() {
-    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memory_.data());
-  }
-
- private:
-  std::vector<std::byte> memory_;
-  bool ready_ = false;
-};
 
 void waitAndClose(Handle process) {
   const CrashStack crashStack;
@@ -170,9 +147,7 @@ Result<Process> Process::start(std::string_view program, std::span<const std::st
     if (!nul) return lastError("opening NUL");
     inherited[0] = outputWrite.get();
     inherited[1] = nul.get();
-    if (!attributes.make() ||
-        !UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                   inherited, sizeof inherited, nullptr, nullptr)) {
+    if (!attributes.make(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited)) {
       return lastError("preparing the command");
     }
     info.lpAttributeList = attributes.get();
@@ -183,23 +158,23 @@ Result<Process> Process::start(std::string_view program, std::span<const std::st
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
-  const std::wstring application = widen(*found);
-  std::wstring line = widen(options.windowsCommandLine.empty() ? commandLine(*found, args)
-                                                               : options.windowsCommandLine);
-  const std::wstring folder = widen(options.dir);
+  const std::string line =
+      options.windowsCommandLine.empty() ? commandLine(*found, args) : options.windowsCommandLine;
   const std::wstring environment =
       options.env.empty() ? std::wstring{} : environmentBlock(options.env);
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr,
-                      options.captureOutput ? TRUE : FALSE, flags,
-                      environment.empty() ? nullptr : const_cast<wchar_t*>(environment.data()),
-                      folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &started)) {
-    if (options.dir.empty()) return lastError(*found);
-    return lastError(fmt::format("{} in {}", *found, options.dir));
+  auto child = startChild({.path = *found,
+                           .commandLine = line,
+                           .folder = options.dir,
+                           .environment = environment,
+                           .flags = flags,
+                           .inheritHandles = options.captureOutput},
+                          info.StartupInfo);
+  if (!child) {
+    if (options.dir.empty()) return systemError(*found, child.error());
+    return systemError(fmt::format("{} in {}", *found, options.dir), child.error());
   }
-  Handle thread{started.hThread};
-  state->process.reset(started.hProcess);
-  state->pid = started.dwProcessId;
+  state->process = std::move(child->process);
+  state->pid = child->pid;
   return Process{std::move(state)};
 }
 

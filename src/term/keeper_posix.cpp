@@ -5,7 +5,6 @@
 #include "term/keeper_posix.h"
 
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -16,12 +15,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "sys/child_start_posix.h"
 #include "sys/direct_call_posix.h"
 #include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
+#include "sys/system_error_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
@@ -30,6 +30,7 @@ using sys::directCall;
 using sys::exitNow;
 using sys::Fd;
 using sys::forkRaw;
+using sys::systemError;
 namespace {
 
 // What the keeper or the command reports through the start pipe when starting fails.
@@ -118,26 +119,10 @@ void closeRange(unsigned first, unsigned last, unsigned highestFd) {
   }
 }
 
-std::unexpected<Error> failure(std::string_view what, int error) {
-  return fail(fmt::format("{}: {}", what, std::strerror(error)));
-}
-
 unsigned highestFd() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65535;
   return static_cast<unsigned>(std::min<rlim_t>(limit.rlim_cur, 1U << 20)) - 1;
-}
-
-// Our environment with TERM set to the terminal type every command gets here.
-std::vector<char*> commandEnvironment(std::string& term) {
-  term = std::string{"TERM="} + std::string{kTerminalType};
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TERM=", 5) != 0) env.push_back(*e);
-  }
-  env.push_back(term.data());
-  env.push_back(nullptr);
-  return env;
 }
 
 void reap(pid_t pid) {
@@ -149,26 +134,21 @@ void reap(pid_t pid) {
 
 Result<pid_t> startKept(const std::string& path, std::span<const std::string> args,
                         std::string_view dir, const std::string& terminal) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = sys::argumentArray(path, args);
   const std::string folder{dir};
-  std::string termSetting;
-  std::vector<char*> environment = commandEnvironment(termSetting);
+  sys::ChildEnvironment environment{{{"TERM", std::string{kTerminalType}}}};
 
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return failure("making a pipe", errno);
+  if (::pipe2(ends, O_CLOEXEC) != 0) return systemError("making a pipe", errno);
   Fd reportRead{ends[0]};
   Fd reportWrite{ends[1]};
-  const Launch launch{path.c_str(),       argv.data(),
-                      environment.data(), folder.empty() ? nullptr : folder.c_str(),
-                      terminal.c_str(),   reportWrite.get(),
+  const Launch launch{path.c_str(),      argv.data(),
+                      environment.get(), folder.empty() ? nullptr : folder.c_str(),
+                      terminal.c_str(),  reportWrite.get(),
                       highestFd()};
 
   const pid_t keeper = forkRaw();
-  if (keeper < 0) return failure("starting the command", errno);
+  if (keeper < 0) return systemError("starting the command", errno);
   if (keeper == 0) keep(launch);
   reportWrite.reset();
 
@@ -183,21 +163,21 @@ Result<pid_t> startKept(const std::string& path, std::span<const std::string> ar
     const int error = errno;
     Kill(keeper);
     reap(keeper);
-    return failure("starting the command", error);
+    return systemError("starting the command", error);
   }
 
   // The keeper exits at once after a failure it reports, or after reaping the command.
   reap(keeper);
-  if (n != static_cast<ssize_t>(sizeof started)) return failure("starting the command", EIO);
+  if (n != static_cast<ssize_t>(sizeof started)) return systemError("starting the command", EIO);
   switch (started.stage) {
     case Stage::folder:
-      return failure(folder, started.error);
+      return systemError(folder, started.error);
     case Stage::command:
-      return failure(path, started.error);
+      return systemError(path, started.error);
     case Stage::keeper:
       break;
   }
-  return failure("starting the command", started.error);
+  return systemError("starting the command", started.error);
 }
 
 }  // namespace recomp::term

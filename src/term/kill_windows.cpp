@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/command_line.h"
 #include "sys/handle_windows.h"
-#include "sys/search_path.h"
-#include "sys/utf16.h"
+#include "sys/process.h"
 #include "term/job_windows.h"
 #include "term/proc.h"
 
@@ -21,23 +19,10 @@ namespace {
 
 // taskkill /T /F /PID pid, hidden, waited for; its outcome changes nothing here.
 void taskkill(DWORD pid) {
-  auto path = sys::findExecutable("taskkill");
-  if (!path) return;
   const std::vector<std::string> args{"/T", "/F", "/PID", std::to_string(pid)};
-  const std::wstring application = sys::widen(*path);
-  std::wstring line = sys::widen(sys::commandLine(*path, args));
-  STARTUPINFOW info{};
-  info.cb = sizeof info;
-  info.dwFlags = STARTF_USESHOWWINDOW;
-  info.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &info, &started)) {
-    return;
-  }
-  Handle process{started.hProcess};
-  Handle thread{started.hThread};
-  WaitForSingleObject(process.get(), INFINITE);
+  sys::ProcessOptions options;
+  options.hidden = true;
+  (void)sys::runProcess("taskkill", args, options);
 }
 
 }  // namespace

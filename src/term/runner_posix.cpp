@@ -15,22 +15,24 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <future>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include "sys/child_start_posix.h"
 #include "sys/crash_stack.h"
 #include "sys/exit_code_posix.h"
 #include "sys/fd_posix.h"
 #include "sys/search_path.h"
+#include "sys/system_error_posix.h"
 #include "term/keeper_posix.h"
 #include "term/proc.h"
 
 namespace recomp::term {
 
 using sys::Fd;
+using sys::systemError;
 
 struct Console {
   Console() = default;
@@ -62,10 +64,6 @@ namespace {
 // What a terminal can hold once its writer has ended is far below this; the limit only stops a
 // descendant that keeps writing after the process ended from holding the reader forever.
 constexpr std::size_t kDrainAfterEnd = 1 << 20;
-
-std::unexpected<Error> systemError(std::string_view what, int error) {
-  return fail(fmt::format("{}: {}", what, std::strerror(error)));
-}
 
 // The code of an ended child as waitid reports it: the exit status, or 128 + the signal.
 std::int64_t codeOf(const siginfo_t& info) {
@@ -120,13 +118,9 @@ Result<Terminal> openTerminal() {
 Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const std::string> args) {
   auto found = sys::findExecutable(name);
   if (!found) return std::unexpected(found.error());
-  std::string path = std::move(*found);
-  if (path.front() != '/') {
-    // The command starts in `dir`: a path relative to ours must not be read from there.
-    char here[4096];
-    if (!::getcwd(here, sizeof here)) return systemError("finding the current folder", errno);
-    path = fmt::format("{}/{}", here, path);
-  }
+  // The command starts in `dir`: a path relative to ours must not be read from there.
+  auto path = sys::absoluteFromHere(std::move(*found));
+  if (!path) return std::unexpected(path.error());
 
   auto terminal = openTerminal();
   if (!terminal) return std::unexpected(terminal.error());
@@ -135,7 +129,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   Fd exitedRead{ends[0]};
   Fd exitedWrite{ends[1]};
 
-  auto pid = startKept(path, args, dir, terminal->name);
+  auto pid = startKept(*path, args, dir, terminal->name);
   if (!pid) return std::unexpected(pid.error());
 
   auto console = std::make_shared<Console>();

@@ -15,14 +15,13 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <vector>
 
+#include "sys/child_start_windows.h"
 #include "sys/command_line.h"
 #include "sys/crash_stack.h"
 #include "sys/handle_windows.h"
 #include "sys/search_path.h"
 #include "sys/system_text_windows.h"
-#include "sys/utf16.h"
 #include "term/job_windows.h"
 #include "term/proc.h"
 
@@ -89,33 +88,6 @@ class PseudoConsole {
   PseudoConsoleHandle handle_;
 };
 
-// A process-thread attribute list with room for one attribute.
-class AttributeList {
- public:
-  AttributeList() = default;
-  AttributeList(const AttributeList&) = delete;
-  AttributeList& operator=(const AttributeList&) = delete;
-  ~AttributeList() {
-    if (ready_) DeleteProcThreadAttributeList(get());
-  }
-
-  bool make() {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);  // asks for the size only
-    if (size == 0) return false;
-    memory_.assign(size, std::byte{});
-    ready_ = InitializeProcThreadAttributeList(get(), 1, 0, &size);
-    return ready_;
-  }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() {
-    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memory_.data());
-  }
-
- private:
-  std::vector<std::byte> memory_;
-  bool ready_ = false;
-};
-
 // A job object for the process `pid`, under the name Kill looks for. An object of that name
 // that already exists is someone else's: then the process goes without a job (Kill falls back
 // to taskkill).
@@ -172,10 +144,8 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   }
   PseudoConsole console{close, made};
 
-  AttributeList attributes;
-  if (!attributes.make()) return lastError();
-  if (!UpdateProcThreadAttribute(attributes.get(), 0, kPseudoConsoleAttribute, console.get(),
-                                 sizeof(PseudoConsoleHandle), nullptr, nullptr)) {
+  sys::AttributeList attributes;
+  if (!attributes.make(kPseudoConsoleAttribute, console.get(), sizeof(PseudoConsoleHandle))) {
     return lastError();
   }
 
@@ -186,21 +156,18 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   if (!underWine()) info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   info.lpAttributeList = attributes.get();
 
-  const std::wstring application = sys::widen(*found);
-  std::wstring line = sys::widen(sys::commandLine(*found, args));
-  const std::wstring folder = sys::widen(dir);
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,
-                      EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
-                      nullptr, folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo,
-                      &started)) {
-    return lastError();
-  }
+  auto child = sys::startChild(
+      {.path = *found,
+       .commandLine = sys::commandLine(*found, args),
+       .folder = dir,
+       .flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED},
+      info.StartupInfo);
+  if (!child) return systemError(child.error());
   auto waiting = std::make_shared<Waiting>(
-      Waiting{Handle{started.hProcess}, std::move(console), std::promise<std::int64_t>{}});
-  Handle thread{started.hThread};
+      Waiting{std::move(child->process), std::move(console), std::promise<std::int64_t>{}});
+  Handle thread = std::move(child->thread);
 
-  Handle job = jobFor(started.dwProcessId);
+  Handle job = jobFor(child->pid);
   if (job && !AssignProcessToJobObject(job.get(), waiting->process.get())) job.reset();
   if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
     const DWORD error = GetLastError();
@@ -225,7 +192,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
     TerminateProcess(waiting->process.get(), 1);
     return fail(fmt::format("starting the waiter: {}", e.what()));
   }
-  return Proc{std::move(state), static_cast<std::int64_t>(started.dwProcessId)};
+  return Proc{std::move(state), static_cast<std::int64_t>(child->pid)};
 }
 
 Result<std::size_t> ConsoleOutput::Read(std::span<char> buffer) {

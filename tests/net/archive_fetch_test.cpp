@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,12 +40,7 @@ class Fetch : public ::testing::Test {
                               {"name-0123/src/main.c", "int main(void) { return 0; }\n"}},
                              commit);
     ASSERT_FALSE(archive.empty());
-    server.routes().set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response&) {
-          std::lock_guard lock{mu};
-          requested.push_back(req.path);
-          return httplib::Server::HandlerResponse::Unhandled;
-        });
+    server.recordRequests();
   }
 
   void TearDown() override {
@@ -71,19 +65,12 @@ class Fetch : public ::testing::Test {
             .cancel = &cancel};
   }
 
-  std::vector<std::string> requests() {
-    std::lock_guard lock{mu};
-    return requested;
-  }
-
   TempDir tmp;
   std::string dest = tmp.path("dest");
   std::string tempDir = tmp.mkdir("tmp");
   std::string archive;
   std::atomic<bool> cancel{false};
   test::Gate gates[3];
-  std::mutex mu;
-  std::vector<std::string> requested;
   test::LoopbackServer server;  // last: stopped before what its handlers use goes away
 };
 
@@ -92,7 +79,7 @@ TEST_F(Fetch, DownloadsAndUnpacks) {
   server.start();
   const auto s = fetch(request());
   ASSERT_TRUE(s) << s.error().message();
-  EXPECT_THAT(requests(), ElementsAre(archivePath));
+  EXPECT_THAT(server.requests(), ElementsAre(archivePath));
   EXPECT_THAT(tree(dest), ElementsAre("setup.sh", "src/", "src/main.c"));
   EXPECT_EQ(readAll(dest + "/src/main.c"), "int main(void) { return 0; }\n");
 }
@@ -103,7 +90,7 @@ TEST_F(Fetch, WorkingCopyIsLeftAlone) {
   tmp.mkdir("dest/.git");
   const auto s = fetch(request());
   ASSERT_TRUE(s) << s.error().message();
-  EXPECT_THAT(requests(), IsEmpty());
+  EXPECT_THAT(server.requests(), IsEmpty());
   EXPECT_THAT(tree(dest), ElementsAre(".git/"));
 }
 
@@ -113,7 +100,7 @@ TEST_F(Fetch, GitFileIsNoWorkingCopy) {
   tmp.write("dest/.git", "gitdir: elsewhere\n");
   const auto s = fetch(request());
   ASSERT_TRUE(s) << s.error().message();
-  EXPECT_THAT(requests(), SizeIs(1));
+  EXPECT_THAT(server.requests(), SizeIs(1));
   EXPECT_THAT(tree(dest), ElementsAre(".git", "setup.sh", "src/", "src/main.c"));
 }
 
@@ -161,7 +148,7 @@ TEST_F(Fetch, FollowsRedirects) {
     ASSERT_TRUE(s) << s.error().message();
     EXPECT_THAT(tree(dest), ElementsAre("setup.sh", "src/", "src/main.c"));
   }
-  EXPECT_THAT(requests(), SizeIs(10));
+  EXPECT_THAT(server.requests(), SizeIs(10));
 }
 
 TEST_F(Fetch, RedirectLoopEndsWithAnError) {
@@ -178,7 +165,7 @@ TEST_F(Fetch, RedirectLoopEndsWithAnError) {
   const auto s = fetch(request());
   ASSERT_FALSE(s);
   EXPECT_THAT(s.error().message(), HasSubstr("redirect"));
-  EXPECT_THAT(requests(), SizeIs(11)) << "the first request and ten redirects";
+  EXPECT_THAT(server.requests(), SizeIs(11)) << "the first request and ten redirects";
   EXPECT_THAT(tree(dest), IsEmpty());
 }
 

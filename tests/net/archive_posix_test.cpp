@@ -8,6 +8,7 @@
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
+#include "support/umask_posix.h"
 #include "support/zip_builder.h"
 
 namespace recomp::net {
@@ -16,6 +17,7 @@ namespace {
 using test::readAll;
 using test::TempDir;
 using test::tree;
+using test::UmaskGuard;
 using test::writeZip;
 using ::testing::ElementsAre;
 
@@ -24,18 +26,6 @@ unsigned permissions(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return 01000;  // no permission bits look like that
   return st.st_mode & 07777;
 }
-
-// Folders are made with 0755 before the umask; a usual umask lets that through.
-class Umask {
- public:
-  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-  ~Umask() { ::umask(old_); }
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-
- private:
-  mode_t old_;
-};
 
 TEST(UnzipModes, FilesKeepTheirExecuteBitsAndAreAlwaysReadable) {
   const struct {
@@ -73,7 +63,8 @@ TEST(UnzipModes, ExistingFileGetsTheArchivesMode) {
 }
 
 TEST(UnzipModes, FoldersAre755WhateverTheArchiveSays) {
-  const Umask umask{022};
+  // Folders are made with 0755 before the umask; a usual umask lets that through.
+  const UmaskGuard umask{022};
   TempDir tmp;
   const std::string dest = tmp.path("dest");
   ASSERT_TRUE(writeZip(tmp.path("a.zip"), {{"top/", "", 040700},

@@ -19,6 +19,7 @@ namespace recomp::net {
 namespace {
 
 using test::readAll;
+using test::repeat;
 using test::TempDir;
 using test::tree;
 using test::writeZip;
@@ -28,13 +29,6 @@ using ::testing::ElementsAre;
 using test::fileMode;
 using test::folderMode;
 using test::linkMode;
-
-std::string repeat(std::string_view part, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i)
-    out += part;
-  return out;
-}
 
 struct Hostile {
   std::string name;

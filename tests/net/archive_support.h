@@ -1,5 +1,5 @@
-// Helpers of the archive tests: what a folder holds, and archives with stored (uncompressed)
-// entries whose bytes a test can corrupt.
+// Helpers of the archive tests: what a folder holds, long entry names, and archives with stored
+// (uncompressed) entries whose bytes a test can corrupt.
 #pragma once
 
 #include <zip.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace recomp::test {
@@ -29,6 +30,14 @@ inline std::vector<std::string> tree(const std::string& root) {
     out.push_back(std::move(name));
   }
   std::ranges::sort(out);
+  return out;
+}
+
+// `part` written `times` times in a row.
+inline std::string repeat(std::string_view part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += part;
   return out;
 }
 

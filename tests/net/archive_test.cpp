@@ -20,6 +20,7 @@ namespace recomp::net {
 namespace {
 
 using test::readAll;
+using test::repeat;
 using test::TempDir;
 using test::tree;
 using test::writeZip;
@@ -31,13 +32,6 @@ using ::testing::StartsWith;
 
 using test::folderMode;
 using test::linkMode;
-
-std::string repeat(std::string_view part, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i)
-    out += part;
-  return out;
-}
 
 std::string upper(std::string s) {
   std::ranges::transform(s, s.begin(), [](unsigned char c) { return std::toupper(c); });

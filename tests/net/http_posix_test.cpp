@@ -73,6 +73,14 @@ class OneReplyServer {
   std::thread thread_;
 };
 
+// A GET that appends the body to `body`.
+Result<Response> getInto(const std::string& url, std::string& body) {
+  return get(url, {}, [&body](std::string_view piece) -> Status {
+    body += piece;
+    return {};
+  });
+}
+
 TEST(HttpStatusLine, TextIsTheServersWithTheUsualPhraseWhereItHasNone) {
   const struct {
     std::string line;
@@ -94,10 +102,7 @@ TEST(HttpStatusLine, TextIsTheServersWithTheUsualPhraseWhereItHasNone) {
     OneReplyServer server{c.line + "\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbody"};
     ASSERT_TRUE(server.ready());
     std::string body;
-    const auto r = get(server.url(), {}, [&body](std::string_view piece) -> Status {
-      body += piece;
-      return {};
-    });
+    const auto r = getInto(server.url(), body);
     ASSERT_TRUE(r) << r.error().message();
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(r->statusText, c.text);
@@ -109,10 +114,7 @@ TEST(HttpStatusLine, OkWithoutAPhraseStillDeliversTheBody) {
   OneReplyServer server{"HTTP/1.1 200 \r\nContent-Length: 4\r\nConnection: close\r\n\r\nbody"};
   ASSERT_TRUE(server.ready());
   std::string body;
-  const auto r = get(server.url(), {}, [&body](std::string_view piece) -> Status {
-    body += piece;
-    return {};
-  });
+  const auto r = getInto(server.url(), body);
   ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(r->statusText, "200 OK");
   EXPECT_EQ(body, "body");

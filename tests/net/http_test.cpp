@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,18 +24,23 @@ using ::testing::StartsWith;
 
 class HttpGet : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server.routes().set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response&) {
-          std::lock_guard lock{mu};
-          requested.push_back(req.path);
-          return httplib::Server::HandlerResponse::Unhandled;
-        });
-  }
+  void SetUp() override { server.recordRequests(); }
 
   void TearDown() override {
     gate.open();
     server.stop();
+  }
+
+  // /stall sends its first bytes, then holds at the gate until the test ends.
+  void serveStall() {
+    server.routes().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain",
+                                       [this](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write("first", 5);
+                                         gate.hold();
+                                         return false;
+                                       });
+    });
   }
 
   // A GET that keeps the body's pieces.
@@ -48,16 +52,9 @@ class HttpGet : public ::testing::Test {
     });
   }
 
-  std::vector<std::string> requests() {
-    std::lock_guard lock{mu};
-    return requested;
-  }
-
   std::vector<std::string> pieces;
   std::string body;
   test::Gate gate;
-  std::mutex mu;
-  std::vector<std::string> requested;
   test::LoopbackServer server;  // last: stopped before what its handlers use goes away
 };
 
@@ -140,7 +137,7 @@ TEST_F(HttpGet, FollowsRedirectsAndReportsTheLastStatus) {
   ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(r->statusText, "200 OK");
   EXPECT_EQ(body, "here");
-  EXPECT_THAT(requests(), ::testing::ElementsAre("/old", "/older", "/new"));
+  EXPECT_THAT(server.requests(), ::testing::ElementsAre("/old", "/older", "/new"));
 }
 
 TEST_F(HttpGet, RefusesRedirectsToOtherSchemes) {
@@ -167,7 +164,7 @@ TEST_F(HttpGet, RefusesRedirectsToOtherSchemes) {
                       HasSubstr("bad/illegal format")));
     EXPECT_THAT(body, IsEmpty());
   }
-  EXPECT_THAT(requests(), SizeIs(std::size(targets)));
+  EXPECT_THAT(server.requests(), SizeIs(std::size(targets)));
 }
 
 TEST_F(HttpGet, OnlyHttpAddressesAreAsked) {
@@ -184,14 +181,7 @@ TEST_F(HttpGet, OnlyHttpAddressesAreAsked) {
 }
 
 TEST_F(HttpGet, TimeoutEndsAStalledExchange) {
-  server.routes().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("text/plain",
-                                     [this](std::size_t offset, httplib::DataSink& sink) {
-                                       if (offset == 0) return sink.write("first", 5);
-                                       gate.hold();
-                                       return false;
-                                     });
-  });
+  serveStall();
   server.start();
   GetOptions options;
   options.timeout = std::chrono::milliseconds{300};
@@ -216,14 +206,7 @@ TEST_F(HttpGet, ErrorFromTheBodysReceiverEndsTheCall) {
 }
 
 TEST_F(HttpGet, CancelEndsAStalledBody) {
-  server.routes().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("text/plain",
-                                     [this](std::size_t offset, httplib::DataSink& sink) {
-                                       if (offset == 0) return sink.write("first", 5);
-                                       gate.hold();
-                                       return false;
-                                     });
-  });
+  serveStall();
   server.start();
   std::atomic<bool> cancel{false};
   GetOptions options;

@@ -3,8 +3,10 @@
 
 #include <httplib.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace recomp::test {
 
@@ -17,6 +19,21 @@ class LoopbackServer {
 
   // Routes are added before start().
   httplib::Server& routes() { return server_; }
+
+  // Keeps the path of every request from now on, for requests(); called before start().
+  void recordRequests() {
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      std::lock_guard lock{mu_};
+      requested_.push_back(req.path);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
+
+  // The paths of the requests so far, in the order they came.
+  std::vector<std::string> requests() {
+    std::lock_guard lock{mu_};
+    return requested_;
+  }
 
   // Binds 127.0.0.1 on a free port and serves on a thread of its own.
   void start() {
@@ -47,6 +64,8 @@ class LoopbackServer {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
+  std::mutex mu_;
+  std::vector<std::string> requested_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;

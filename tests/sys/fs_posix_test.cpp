@@ -5,30 +5,20 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/umask_posix.h"
 #include "sys/fs.h"
 
 namespace recomp::sys {
 namespace {
 
 using test::TempDir;
+using test::UmaskGuard;
 
 mode_t modeOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
 }
-
-// Sets the process's umask for the scope of a test.
-class UmaskGuard {
- public:
-  explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
-  ~UmaskGuard() { ::umask(old_); }
-  UmaskGuard(const UmaskGuard&) = delete;
-  UmaskGuard& operator=(const UmaskGuard&) = delete;
-
- private:
-  mode_t old_;
-};
 
 TEST(PosixFs, LinksAreFollowedByQueriesButNotByListing) {
   TempDir tmp;

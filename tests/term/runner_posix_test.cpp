@@ -18,12 +18,14 @@
 #include "support/temp_dir.h"
 #include "sys/fd_posix.h"
 #include "term/proc.h"
+#include "term/runner_support.h"
 
 namespace recomp::term {
 
 using sys::Fd;
 namespace {
 
+using test::readToEnd;
 using ::testing::HasSubstr;
 
 Proc startShell(const std::string& script, std::string_view dir = ".") {
@@ -31,18 +33,6 @@ Proc startShell(const std::string& script, std::string_view dir = ".") {
   auto proc = Start(dir, "sh", args);
   EXPECT_TRUE(proc) << proc.error().message();
   return std::move(*proc);
-}
-
-// Reads until the end of output.
-std::string readAll(Proc& proc) {
-  std::string all;
-  std::array<char, 4096> buffer;
-  for (;;) {
-    auto n = proc.Read(buffer);
-    EXPECT_TRUE(n) << n.error().message();
-    if (!n || *n == 0) return all;
-    all.append(buffer.data(), *n);
-  }
 }
 
 // Reads until `count` lines beginning with `prefix` have arrived; returns their numbers.
@@ -116,7 +106,7 @@ TEST(Runner, OutputArrivesWholeAndInOrder) {
   std::string want;
   for (int i = 0; i < 3000; ++i)
     want += "line " + std::to_string(i) + "\r\n";
-  EXPECT_EQ(readAll(proc), want);
+  EXPECT_EQ(readToEnd(proc), want);
   EXPECT_EQ(proc.Wait(), 0);
 }
 
@@ -133,7 +123,7 @@ TEST(Runner, WaitReportsTheExitCode) {
   };
   for (const auto& c : cases) {
     Proc proc = startShell(c.script);
-    readAll(proc);
+    readToEnd(proc);
     EXPECT_EQ(proc.Wait(), c.code) << c.script;
   }
 }
@@ -141,7 +131,7 @@ TEST(Runner, WaitReportsTheExitCode) {
 // Until Wait the ended process keeps its id, so a Kill that read it cannot reach another one.
 TEST(Runner, AnEndedProcessKeepsItsIdUntilWait) {
   Proc proc = startShell("exit 3");
-  readAll(proc);
+  readToEnd(proc);
   // Bounded: the process (the keeper of the command's session) ends just after its command.
   const std::string stat = "/proc/" + std::to_string(proc.Pid) + "/stat";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -164,7 +154,7 @@ TEST(Runner, RunsInItsFolderOnItsOwnTerminalWithOurEnvironment) {
                  dir.path());
   const std::string want = std::filesystem::canonical(dir.path()).string() +
                            "\r\n50 250\r\ncontrolling\r\ninherited\r\n";
-  EXPECT_EQ(readAll(proc), want);
+  EXPECT_EQ(readToEnd(proc), want);
   EXPECT_EQ(proc.Wait(), 0);
 }
 
@@ -174,7 +164,7 @@ TEST(Runner, TheTerminalTypeIsAlwaysTheSame) {
     SCOPED_TRACE(ours ? ours : "(unset)");
     test::EnvOverride term{"TERM", ours ? std::optional<std::string>{ours} : std::nullopt};
     Proc proc = startShell("echo \"[$TERM]\"; env | grep -c '^TERM='");
-    EXPECT_EQ(readAll(proc), "[dumb]\r\n1\r\n");
+    EXPECT_EQ(readToEnd(proc), "[dumb]\r\n1\r\n");
     EXPECT_EQ(proc.Wait(), 0);
   }
 }
@@ -184,7 +174,7 @@ TEST(Runner, WriterReachesTheCommand) {
   auto sent = proc.Write("abc\n");
   ASSERT_TRUE(sent) << sent.error().message();
   EXPECT_EQ(*sent, 4u);
-  EXPECT_THAT(readAll(proc), HasSubstr("got abc\r\n"));
+  EXPECT_THAT(readToEnd(proc), HasSubstr("got abc\r\n"));
   EXPECT_EQ(proc.Wait(), 0);
 }
 
@@ -240,13 +230,13 @@ TEST(Runner, KillEndsTheWholeTree) {
   for (std::size_t i = 0; i < tree.size(); ++i) {
     EXPECT_TRUE(ends(processes[i])) << "process " << tree[i] << " survived";
   }
-  readAll(proc);
+  readToEnd(proc);
   EXPECT_EQ(proc.Wait(), 128 + SIGKILL);
 }
 
 TEST(Runner, KillOfAnEndedProcessChangesNothing) {
   Proc proc = startShell("exit 3");
-  readAll(proc);
+  readToEnd(proc);
   EXPECT_EQ(proc.Wait(), 3);
   Kill(proc.Pid);
   Kill(::getpid());  // not a session of a command: we must survive it
@@ -257,7 +247,7 @@ TEST(Runner, KillOfAnEndedProcessChangesNothing) {
 
 TEST(Runner, ReadingEndsWhenABackgroundProcessKeepsTheTerminal) {
   Proc proc = startShell("sleep 1000 & echo \"sleeper $!\"; echo last");
-  const std::string output = readAll(proc);
+  const std::string output = readToEnd(proc);
   EXPECT_EQ(proc.Wait(), 0);
   ASSERT_TRUE(output.starts_with("sleeper ")) << output;
   EXPECT_TRUE(output.ends_with("\r\nlast\r\n")) << output;

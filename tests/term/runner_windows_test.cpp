@@ -5,19 +5,20 @@
 #include <tlhelp32.h>
 // clang-format on
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "sys/handle_windows.h"
 #include "term/clean.h"
 #include "term/proc.h"
+#include "term/runner_support.h"
 
 namespace recomp::term {
 
 using sys::Handle;
 namespace {
 
+using test::readToEnd;
 using ::testing::HasSubstr;
 
 Proc startCmd(const std::string& script) {
@@ -25,19 +26,6 @@ Proc startCmd(const std::string& script) {
   auto proc = Start("", "cmd", args);
   EXPECT_TRUE(proc) << proc.error().message();
   return std::move(*proc);
-}
-
-// Reads until the end of output, or until `until` has arrived when it is given.
-std::string readOutput(Proc& proc, std::string_view until = {}) {
-  std::string all;
-  std::array<char, 4096> buffer;
-  for (;;) {
-    auto n = proc.Read(buffer);
-    EXPECT_TRUE(n) << n.error().message();
-    if (!n || *n == 0) return all;
-    all.append(buffer.data(), *n);
-    if (!until.empty() && Clean(all).find(until) != std::string::npos) return all;
-  }
 }
 
 // The processes whose parent is `pid`, and theirs.
@@ -72,7 +60,7 @@ bool outputReachesTheConsole() {
 TEST(Runner, OutputArrivesWholeAndInOrder) {
   if (!outputReachesTheConsole()) GTEST_SKIP() << "Wine without a console of its own";
   Proc proc = startCmd("for /L %i in (1,1,300) do @echo line %i");
-  const std::string text = Clean(readOutput(proc));
+  const std::string text = Clean(readToEnd(proc));
   EXPECT_EQ(proc.Wait(), 0);
   std::size_t at = 0;
   for (int i = 1; i <= 300; ++i) {
@@ -94,7 +82,7 @@ TEST(Runner, WaitReportsTheExitCode) {
   };
   for (const auto& c : cases) {
     Proc proc = startCmd(c.script);
-    readOutput(proc);
+    readToEnd(proc);
     EXPECT_EQ(proc.Wait(), c.code) << c.script;
   }
 }
@@ -128,14 +116,14 @@ TEST(Runner, KillEndsTheWholeTree) {
     // The deadline only turns a survivor into a failure instead of a hang.
     EXPECT_EQ(WaitForSingleObject(p.get(), 30'000), WAIT_OBJECT_0);
   }
-  readOutput(proc);
+  readToEnd(proc);
   EXPECT_EQ(proc.Wait(), 1u);  // the code Kill ends the job with
 }
 
 TEST(Runner, ReadingEndsWhenTheProcessEnds) {
   // The grandchild stays attached to the console; the end comes all the same.
   Proc proc = startCmd("start /b cmd /c ping -n 1000 127.0.0.1 >nul & echo last");
-  const std::string output = Clean(readOutput(proc));
+  const std::string output = Clean(readToEnd(proc));
   EXPECT_EQ(proc.Wait(), 0);
   if (outputReachesTheConsole()) {
     EXPECT_THAT(output, HasSubstr("last"));

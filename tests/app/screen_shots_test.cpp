@@ -75,9 +75,12 @@ TEST_F(Shots, TheImageHasTheWindowsDevicePixels) {
   for (int i = 0; i < 7; ++i)
     ASSERT_TRUE(tick());
   const auto image = recomp::test::readPng(shot(0));
-  ASSERT_TRUE(image);
-  ASSERT_EQ(image->width(), 1800);
-  ASSERT_EQ(image->height(), 1160);
+  if (!image) {
+    ADD_FAILURE() << "no image";
+    return;
+  }
+  EXPECT_EQ(image->width(), 1800);
+  EXPECT_EQ(image->height(), 1160);
 }
 
 TEST_F(Shots, EachFrameCountSavesOnceAndAMissedFrameRepeatsTheScene) {

@@ -170,7 +170,8 @@ TEST_F(Fetch, RedirectLoopEndsWithAnError) {
 }
 
 TEST_F(Fetch, BodyCutOffIsAnError) {
-  const std::string whole = archive + std::string(256 * 1024, '\0');  // more than one read
+  const std::string whole =
+      archive + std::string(std::size_t{256} * 1024, '\0');  // more than one read
   // Announces the whole length and sends half.
   server.routes().Get("/sized/.*", [whole](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(whole.size(), "application/zip",

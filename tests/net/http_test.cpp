@@ -60,7 +60,7 @@ class HttpGet : public ::testing::Test {
 
 TEST_F(HttpGet, StreamsTheBodyOfA200) {
   std::string big;
-  for (int i = 0; big.size() < 1024 * 1024; ++i)
+  for (int i = 0; big.size() < std::size_t{1024} * 1024; ++i)
     big += std::to_string(i) + ",";
   server.routes().Get("/big", [&big](const httplib::Request&, httplib::Response& res) {
     res.set_content(big, "application/octet-stream");
@@ -192,7 +192,7 @@ TEST_F(HttpGet, TimeoutEndsAStalledExchange) {
 
 TEST_F(HttpGet, ErrorFromTheBodysReceiverEndsTheCall) {
   server.routes().Get("/big", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(std::string(1024 * 1024, 'x'), "application/octet-stream");
+    res.set_content(std::string(std::size_t{1024} * 1024, 'x'), "application/octet-stream");
   });
   server.start();
   int calls = 0;

@@ -15,7 +15,7 @@ class SearchPath : public ::testing::Test {
  protected:
   // A file at `relative` with the permission bits `mode`.
   std::string file(std::string_view relative, mode_t mode = 0755) {
-    const std::string path = dir_.write(relative, "#!/bin/sh\n");
+    std::string path = dir_.write(relative, "#!/bin/sh\n");
     ::chmod(path.c_str(), mode);
     return path;
   }

@@ -1,6 +1,8 @@
 // A program started as a child process with exactly the given arguments and environment, for
-// the tests that run whole programs. Its standard output goes to /dev/null; its standard error
-// may be captured. A child the test did not wait for is killed and reaped.
+// the tests that run whole programs. Its standard output and error go to /dev/null, or its
+// standard error is captured: a child left behind by a test process that died (a sanitizer
+// report ends it at once) then holds none of the test runner's pipes, which would keep the
+// runner waiting. A child the test did not wait for is killed and reaped.
 #pragma once
 
 #include <fcntl.h>
@@ -46,7 +48,7 @@ class ChildProcess {
     posix_spawn_file_actions_init(&actions);
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     posix_spawn_file_actions_adddup2(&actions, devNull, 1);
-    if (options.captureErr) posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, options.captureErr ? errPipe[1] : devNull, 2);
     if (options.keepFd >= 0) {
       posix_spawn_file_actions_adddup2(&actions, options.keepFd, options.keepFd);
     }

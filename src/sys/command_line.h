@@ -1,9 +1,10 @@
-// The Windows command line of a program and its arguments.
+// The Windows command line of a program and its arguments, and this program's own arguments.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace recomp::sys {
 
@@ -13,5 +14,10 @@ namespace recomp::sys {
 // the space, or begins with a double quote; then it is enclosed in double quotes and its own
 // double quotes are dropped (they cannot stand in a program path).
 std::string commandLine(std::string_view program, std::span<const std::string> args);
+
+// This program's command line as UTF-8, the program's path as invoked first. On Windows it is
+// read again from the system in UTF-16, since `argv` holds it in the ANSI code page, which has
+// no room for most letters; elsewhere it is `argv` as it is.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 }  // namespace recomp::sys

@@ -175,6 +175,16 @@ std::string joinPath(std::initializer_list<std::string_view> elements) {
   return joinPath(elements, nativePathStyle());
 }
 
+bool isAbsolutePath(std::string_view path, PathStyle style) {
+  if (style == PathStyle::posix) return path.starts_with('/');
+  if (path.size() >= 3 && path[1] == ':') return isSeparator(path[2], style);
+  return path.size() >= 2 && isSeparator(path[0], style) && isSeparator(path[1], style);
+}
+
+bool isAbsolutePath(std::string_view path) {
+  return isAbsolutePath(path, nativePathStyle());
+}
+
 std::string pathKey(std::string_view path, PathStyle style) {
   if (style == PathStyle::posix) return std::string{path};
   std::string key;

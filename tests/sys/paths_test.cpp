@@ -166,6 +166,19 @@ TEST(LastSlashElement, Cases) {
     EXPECT_EQ(lastSlashElement(c.in), c.want) << "in: " << c.in;
 }
 
+TEST(IsAbsolutePath, Cases) {
+  for (const char* p : {"/", "/usr/games", "//host/share"})
+    EXPECT_TRUE(isAbsolutePath(p, PathStyle::posix)) << p;
+  for (const char* p : {"", "games/x", R"(C:\Games)"})
+    EXPECT_FALSE(isAbsolutePath(p, PathStyle::posix)) << p;
+  for (const char* p :
+       {R"(C:\Games)", "c:/Games", R"(\\server\share\x)", "//host/share", R"(\\?\C:\x)"})
+    EXPECT_TRUE(isAbsolutePath(p, PathStyle::windows)) << p;
+  // A drive's current folder, or the current drive's root, depends on the current folder.
+  for (const char* p : {"", "games/x", "C:", "C:Games", R"(\games)", "/usr/games"})
+    EXPECT_FALSE(isAbsolutePath(p, PathStyle::windows)) << p;
+}
+
 TEST(PathKey, WindowsNamesAlikeButForCaseShareAKey) {
   struct Case {
     const char* a;

@@ -14,8 +14,9 @@ namespace {
 class ComApartment {
  public:
   ComApartment()
-      : joined_(SUCCEEDED(
-            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+      : joined_(
+            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+  }
   ~ComApartment() {
     if (joined_) CoUninitialize();
   }

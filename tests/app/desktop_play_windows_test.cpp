@@ -4,16 +4,15 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "support/temp_dir.h"
+#include "support/wait_for_file.h"
 #include "sys/utf16.h"
 
 namespace recomp::app {
@@ -23,17 +22,6 @@ namespace fs = std::filesystem;
 
 fs::path native(const std::string& utf8) {
   return fs::path{sys::widen(utf8)};
-}
-
-// Polls for a file that a child writes; bounded, so a child that never writes fails here.
-bool waitForFile(const fs::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) return true;
-    std::this_thread::yield();
-  }
-  return false;
 }
 
 class WindowsPlay : public ::testing::Test {
@@ -73,7 +61,8 @@ TEST_F(WindowsPlay, EachNameStartsExactlyItsOwnScript) {
       "a & b.cmd",
       "x (recomp).cmd",
       "^caret.cmd",
-      "\xC3\x9C" "ber \xE6\x97\xA5\xE6\x9C\xAC.cmd",  // Über 日本
+      "\xC3\x9C"
+      "ber \xE6\x97\xA5\xE6\x9C\xAC.cmd",  // Über 日本
       "100% sure.bat",
       "y!PATH!.cmd",
       "%~dp0;=,@.cmd",
@@ -84,7 +73,7 @@ TEST_F(WindowsPlay, EachNameStartsExactlyItsOwnScript) {
     const std::string marker = "m" + std::to_string(i);
     a.play(script(names[i], marker));
     EXPECT_EQ(a.msg, "earlier");
-    ASSERT_TRUE(waitForFile(native(folder) / (marker + ".done")));
+    ASSERT_TRUE(test::waitForFile(native(folder) / (marker + ".done")));
     started.insert(marker);
     EXPECT_EQ(done(), started);
     EXPECT_EQ(test::readAll(folder + "\\" + marker + ".here"), folder + "\r\n");
@@ -104,7 +93,8 @@ TEST_F(WindowsPlay, AShortcutOpensItsTarget) {
     // given for one that says nothing).
     shell->SetPath(sys::widen(target).c_str());
     shell->SetWorkingDirectory(sys::widen(folder).c_str());
-    ASSERT_TRUE(SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+    ASSERT_TRUE(
+        SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
     EXPECT_TRUE(SUCCEEDED(file->Save(sys::widen(link).c_str(), TRUE)));
     file->Release();
     shell->Release();
@@ -112,7 +102,7 @@ TEST_F(WindowsPlay, AShortcutOpensItsTarget) {
   CoUninitialize();
   a.play(link);
   EXPECT_EQ(a.msg, "earlier");
-  ASSERT_TRUE(waitForFile(native(folder) / "target.done"));
+  ASSERT_TRUE(test::waitForFile(native(folder) / "target.done"));
   EXPECT_EQ(test::readAll(folder + "\\target.here"), folder + "\r\n");
 }
 

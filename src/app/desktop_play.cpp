@@ -5,8 +5,11 @@
 #include "app/app.h"
 #include "port/build_info.h"
 #include "port/launch_scripts.h"
+#include "sys/command_line.h"
 #include "sys/paths.h"
 #include "sys/process.h"
+#include "sys/shell_open.h"
+#include "sys/unicode.h"
 
 namespace recomp::app {
 
@@ -15,23 +18,33 @@ void App::findLaunchers() {
 }
 
 void App::play(const std::string& p) {
+  const std::string folder = port::scriptFolder(p);
+  if constexpr (port::windows) {
+    if (sys::toLower(sys::fileExtension(p)) == ".lnk") {
+      // The shell follows a shortcut to its target; no command text is made of the name.
+      if (auto opened = sys::shellOpen(p, folder); !opened) {
+        msg = "Could not start it: " + opened.error().message();
+      }
+      return;
+    }
+  }
+  // The script starts in its own folder, so a relative path (a relative build root) would name
+  // nothing from there: the script is then named from its own folder.
+  const std::string named =
+      sys::isAbsolutePath(p) ? p : (port::windows ? ".\\" : "./") + std::string{sys::fileName(p)};
   sys::ProcessOptions options;
-  options.dir = port::scriptFolder(p);
+  options.dir = folder;
   std::string program;
   std::vector<std::string> args;
   if constexpr (port::windows) {
-    // start's first quoted argument is the window title. The file name is always quoted, so
-    // that characters cmd gives a meaning to (& | < > ^) stay part of the name.
-    const std::string name{sys::fileName(p)};
+    // A batch file runs in cmd, in a console window of its own, named so that cmd reads no
+    // character of the name as syntax (see batchCommandLine).
     program = "cmd";
-    args = {"/c", "start", "", name};
-    options.windowsCommandLine = "cmd /c start \"\" \"" + name + "\"";
-    options.hidden = true;
+    options.windowsCommandLine = sys::batchCommandLine(named);
+    options.newConsole = true;
   } else {
-    // The shell starts in the script's folder, so a relative path (a relative build root)
-    // would name nothing from there: the script is then named from its own folder.
     program = "/bin/sh";
-    args = {p.starts_with('/') ? p : "./" + std::string{sys::fileName(p)}};
+    args = {named};
   }
   auto started = sys::Process::start(program, args, options);
   if (!started) {

@@ -13,6 +13,7 @@
 #include "port/build_info.h"
 #include "port/diag_log.h"
 #include "port/flags.h"
+#include "sys/command_line.h"
 #include "ui/layout.h"
 
 namespace {
@@ -26,8 +27,12 @@ Result<std::string_view> readGameFile(std::string_view path) {
 }
 
 int run(int argc, char** argv) {
-  const std::string_view program = argc > 0 ? argv[0] : "recomp-installer";
-  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments = sys::commandLineArguments(argc, argv);
+  const std::string_view program = arguments.empty() ? std::string_view{"recomp-installer"}
+                                                     : std::string_view{arguments.front()};
+  std::vector<std::string_view> args;
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    args.emplace_back(arguments[i]);
   const auto parsed = port::parseFlags(args);
   if (const auto* bad = std::get_if<port::BadFlags>(&parsed)) {
     std::fputs((bad->message + "\n" + port::usage(program)).c_str(), stderr);

@@ -123,7 +123,8 @@ struct Planned {
 // Entries are independent, so two workers write them, each through a handle of its own on the
 // archive (a zip_t is not shared between threads). The files of one folder go to one worker, so
 // the two do not contend for a folder, and a name that appears twice is written by one worker
-// in archive order: it ends as its later entry says.
+// in archive order: it ends as its later entry says. Folders are told apart as the file system
+// does, so on Windows "A" and "a" are one folder, and "A/x" and "a/x" one name.
 constexpr std::size_t workerCount = 2;
 // Below this many entries a second handle and thread cost more than they save.
 constexpr std::size_t entriesForTwoWorkers = 64;
@@ -209,7 +210,7 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
     if (!path.starts_with(prefix)) return fail(fmt::format("{}: a path outside the folder", name));
     const std::string_view folder = std::string_view{path}.substr(
         0, std::max(path.find_last_of(sys::pathSeparator()), prefix.size()));
-    const std::size_t worker = std::hash<std::string_view>{}(folder) % workerCount;
+    const std::size_t worker = std::hash<std::string>{}(sys::pathKey(folder)) % workerCount;
     plan.push_back({index, std::move(path), kindOf(za, index, name), worker});
   }
 

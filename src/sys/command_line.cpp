@@ -54,6 +54,19 @@ void appendArgument(std::string& line, std::string_view arg) {
 
 }  // namespace
 
+std::string batchCommandLine(std::string_view script) {
+  std::string line = "cmd /d /v:off /s /c \"\"";
+  for (char c : script) {
+    if (c == '%') {
+      line += "\"%\"";
+    } else if (c != '"') {
+      line += c;
+    }
+  }
+  line += "\"\"";
+  return line;
+}
+
 std::string commandLine(std::string_view program, std::span<const std::string> args) {
   std::string line;
   appendProgram(line, program);

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "sys/unicode.h"
+
 namespace recomp::sys {
 namespace {
 
@@ -171,6 +173,31 @@ std::string cleanPath(std::string_view path) {
 
 std::string joinPath(std::initializer_list<std::string_view> elements) {
   return joinPath(elements, nativePathStyle());
+}
+
+bool isAbsolutePath(std::string_view path, PathStyle style) {
+  if (style == PathStyle::posix) return path.starts_with('/');
+  if (path.size() >= 3 && path[1] == ':') return isSeparator(path[2], style);
+  return path.size() >= 2 && isSeparator(path[0], style) && isSeparator(path[1], style);
+}
+
+bool isAbsolutePath(std::string_view path) {
+  return isAbsolutePath(path, nativePathStyle());
+}
+
+std::string pathKey(std::string_view path, PathStyle style) {
+  if (style == PathStyle::posix) return std::string{path};
+  std::string key;
+  key.reserve(path.size());
+  for (std::size_t pos = 0; pos < path.size();) {
+    const char32_t cp = nextCodePoint(path, pos);
+    appendUtf8(key, cp == '/' ? U'\\' : toUpper(cp));
+  }
+  return key;
+}
+
+std::string pathKey(std::string_view path) {
+  return pathKey(path, nativePathStyle());
 }
 
 std::string lastSlashElement(std::string_view path) {

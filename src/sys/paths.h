@@ -30,6 +30,19 @@ std::string cleanPath(std::string_view path);
 std::string joinPath(std::initializer_list<std::string_view> elements, PathStyle style);
 std::string joinPath(std::initializer_list<std::string_view> elements);
 
+// Whether `path` names the same place whatever the current folder: on posix it begins with '/';
+// on windows it is a drive and a separator ("C:\\"), or begins with two separators (a share or
+// a device). "C:a" and "\\a" depend on the current folder of a drive and are not.
+bool isAbsolutePath(std::string_view path, PathStyle style);
+bool isAbsolutePath(std::string_view path);
+
+// A text that is the same for two paths the file system takes for one: on windows each code
+// point upper-cased (Windows compares names through a table of upper-case forms, all of them
+// among these; the few other names that come to share a key, such as "ı" and "i", are harmless
+// where the key only groups paths) and '/' written as '\\'; on posix the path as it is.
+std::string pathKey(std::string_view path, PathStyle style);
+std::string pathKey(std::string_view path);
+
 // The last element of a slash-separated text ('/' on every system): the part after the last
 // "/" once trailing slashes are dropped; "." for an empty text and "/" for slashes only.
 std::string lastSlashElement(std::string_view path);

@@ -23,6 +23,9 @@ struct ProcessOptions {
   std::vector<std::pair<std::string, std::string>> env;
   // Windows: no window at all (a hidden window and CREATE_NO_WINDOW). Ignored elsewhere.
   bool hidden = false;
+  // Windows: a console window of the child's own (CREATE_NEW_CONSOLE) rather than ours, for a
+  // console program the user is to see; not together with `hidden`. Ignored elsewhere.
+  bool newConsole = false;
   // Standard output goes to a pipe that `wait` reads to its end.
   bool captureOutput = false;
   // Windows: the command line exactly as given instead of one composed from the arguments,

@@ -126,6 +126,8 @@ Result<Process> Process::start(std::string_view program, std::span<const std::st
     info.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
     info.StartupInfo.wShowWindow = SW_HIDE;
     flags |= CREATE_NO_WINDOW;
+  } else if (options.newConsole) {
+    flags |= CREATE_NEW_CONSOLE;
   }
 
   // Captured output: the pipe's write end and the null device for the other two streams are

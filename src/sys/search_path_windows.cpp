@@ -48,16 +48,6 @@ std::vector<std::string> executableExtensions() {
   return extensions;
 }
 
-bool isSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-// "C:\..." or "\\server\share\...": a folder that does not depend on the current one.
-bool isAbsolute(std::string_view path) {
-  if (path.size() >= 3 && path[1] == ':' && isSeparator(path[2])) return true;
-  return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
-}
-
 bool isFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -90,7 +80,7 @@ Result<std::string> findExecutable(std::string_view name) {
     return fail(fmt::format("{}: not an executable file", name));
   }
   for (const std::string& folder : splitList(environmentVariable(L"PATH"))) {
-    if (!isAbsolute(folder)) continue;
+    if (!isAbsolutePath(folder)) continue;
     if (std::string found = withExtension(joinPath({folder, name}), extensions); !found.empty()) {
       return found;
     }

@@ -2,18 +2,14 @@
 // in for PowerShell on a PATH of our own.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "app/app.h"
 #include "support/temp_dir.h"
+#include "support/wait_for_file.h"
 
 namespace recomp::app {
 namespace {
-
-namespace fs = std::filesystem;
 
 class WindowsDesktop : public ::testing::Test {
  protected:
@@ -22,17 +18,6 @@ class WindowsDesktop : public ::testing::Test {
                               "game": {"name": "Night Run", "files": ["RUN.EXE"]}})");
     a.st.Root = tmp.path("root");
     a.msg = "earlier";
-  }
-
-  // Polls for a file that a child writes; bounded, so a child that never writes fails here.
-  bool waitForFile(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code ec;
-      if (fs::is_regular_file(path, ec)) return true;
-      std::this_thread::yield();
-    }
-    return false;
   }
 
   test::TempDir tmp;
@@ -45,7 +30,7 @@ TEST_F(WindowsDesktop, PlayStartsTheScriptInItsFolderWithItsNameQuoted) {
   const std::string script = tmp.write(
       "root\\port\\play (a) & b.cmd", "@echo off\r\ncd > marker.txt\r\necho done> marker.done\r\n");
   a.play(script);
-  ASSERT_TRUE(waitForFile(tmp.path("root\\port\\marker.done")));
+  ASSERT_TRUE(test::waitForFile(tmp.path("root\\port\\marker.done")));
   EXPECT_EQ(test::readAll(tmp.path("root\\port\\marker.txt")), tmp.path("root\\port") + "\r\n");
   EXPECT_EQ(a.msg, "earlier");
 }

@@ -1,10 +1,12 @@
-// Unpacking on Windows, where a backslash in an entry's name separates folders and only the
-// owner's write bit of a mode counts.
+// Unpacking on Windows, where a backslash in an entry's name separates folders, only the
+// owner's write bit of a mode counts, and names that differ in letter case are one file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "net/archive.h"
 #include "net/archive_support.h"
@@ -18,6 +20,7 @@ using test::readAll;
 using test::TempDir;
 using test::tree;
 using test::writeZip;
+using test::ZipEntry;
 using ::testing::ElementsAre;
 
 TEST(UnzipNames, BackslashSeparatesFolders) {
@@ -56,6 +59,29 @@ TEST(UnzipModes, FilesAreNeverReadOnly) {
   for (const char* name : {"locked.txt", "tool.exe"}) {
     const auto perms = std::filesystem::status(tmp.path("dest") + "/" + name).permissions();
     EXPECT_NE(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none) << name;
+  }
+}
+
+TEST(UnzipCase, NamesThatDifferInCaseEndAsTheLaterEntryWhole) {
+  // Enough entries for two workers, each pair of names one file here, big enough that two
+  // workers writing one file at once would leave a mix of the two.
+  constexpr int pairs = 48;
+  const std::string first(256 << 10, 'U');
+  const std::string later(256 << 10, 'l');
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < pairs; ++i) {
+    entries.push_back({"top/Folder" + std::to_string(i) + "/Data.bin", first});
+    entries.push_back({"top/folder" + std::to_string(i) + "/data.bin", later});
+  }
+  TempDir tmp;
+  ASSERT_TRUE(writeZip(tmp.path("a.zip"), entries));
+  const auto s = unzip(tmp.path("a.zip"), tmp.path("dest"));
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_EQ(tree(tmp.path("dest")).size(), 2U * pairs);  // one folder and one file per pair
+  for (int i = 0; i < pairs; ++i) {
+    const std::string data = readAll(tmp.path("dest\\folder" + std::to_string(i) + "\\data.bin"));
+    EXPECT_TRUE(data == later) << i << ": " << data.size() << " bytes, "
+                               << std::ranges::count(data, 'U') << " of the first entry";
   }
 }
 

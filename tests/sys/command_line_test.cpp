@@ -113,5 +113,21 @@ TEST(CommandLine, EveryArgumentComesBackWhole) {
   }
 }
 
+TEST(BatchCommandLine, OnlyPercentSignsStandOutsideTheQuotes) {
+  struct Case {
+    std::string script;
+    std::string want;
+  } const cases[] = {
+      {R"(C:\Games\play.cmd)", R"(cmd /d /v:off /s /c ""C:\Games\play.cmd"")"},
+      {R"(C:\My Games\a & b (recomp)^!.bat)",
+       R"(cmd /d /v:off /s /c ""C:\My Games\a & b (recomp)^!.bat"")"},
+      {R"(C:\g\%PATH%.cmd)", R"(cmd /d /v:off /s /c ""C:\g\"%"PATH"%".cmd"")"},
+      {R"(C:\g\100%%.cmd)", R"(cmd /d /v:off /s /c ""C:\g\100"%""%".cmd"")"},
+      {R"(C:\g\a"b.cmd)", R"(cmd /d /v:off /s /c ""C:\g\ab.cmd"")"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(batchCommandLine(c.script), c.want) << c.script;
+}
+
 }  // namespace
 }  // namespace recomp::sys

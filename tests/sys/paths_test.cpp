@@ -166,5 +166,37 @@ TEST(LastSlashElement, Cases) {
     EXPECT_EQ(lastSlashElement(c.in), c.want) << "in: " << c.in;
 }
 
+TEST(IsAbsolutePath, Cases) {
+  for (const char* p : {"/", "/usr/games", "//host/share"})
+    EXPECT_TRUE(isAbsolutePath(p, PathStyle::posix)) << p;
+  for (const char* p : {"", "games/x", R"(C:\Games)"})
+    EXPECT_FALSE(isAbsolutePath(p, PathStyle::posix)) << p;
+  for (const char* p :
+       {R"(C:\Games)", "c:/Games", R"(\\server\share\x)", "//host/share", R"(\\?\C:\x)"})
+    EXPECT_TRUE(isAbsolutePath(p, PathStyle::windows)) << p;
+  // A drive's current folder, or the current drive's root, depends on the current folder.
+  for (const char* p : {"", "games/x", "C:", "C:Games", R"(\games)", "/usr/games"})
+    EXPECT_FALSE(isAbsolutePath(p, PathStyle::windows)) << p;
+}
+
+TEST(PathKey, WindowsNamesAlikeButForCaseShareAKey) {
+  struct Case {
+    const char* a;
+    const char* b;
+  } const alike[] = {
+      {R"(C:\dest\Folder)", R"(c:\DEST\folder)"},
+      {R"(C:\dest/a)", R"(C:\dest\A)"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},  // été, ÉTÉ
+      {"\xD1\x8F", "\xD0\xAF"},                    // я, Я
+  };
+  for (const Case& c : alike) {
+    EXPECT_EQ(pathKey(c.a, PathStyle::windows), pathKey(c.b, PathStyle::windows)) << c.a;
+    EXPECT_NE(pathKey(c.a, PathStyle::posix), pathKey(c.b, PathStyle::posix)) << c.a;
+  }
+  // The Kelvin sign is a name of its own on Windows, not another k.
+  EXPECT_NE(pathKey("\xE2\x84\xAA", PathStyle::windows), pathKey("k", PathStyle::windows));
+  EXPECT_EQ(pathKey("/Dir/a", PathStyle::posix), "/Dir/a");
+}
+
 }  // namespace
 }  // namespace recomp::sys

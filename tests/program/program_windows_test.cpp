@@ -62,7 +62,13 @@ TEST(Program, TheStartEntryNamesTheProgramInAnyLetters) {
   // Other tests may add to the user's log meanwhile: only the entry that names this copy counts.
   const std::string log = port::logPath();
   const std::size_t before = test::readAll(log).size();
-  ASSERT_EQ(run(exe, {"-shots", tmp.path("shots")}), 0);
+  // Wine 8 now and then refuses to start an executable written a moment before ("Internal
+  // error"); a second start works. A start that fails twice still fails the test.
+  const std::vector<std::string> args{"-shots", tmp.path("shots")};
+  auto done = sys::runProcess(exe, args);
+  if (!done) done = sys::runProcess(exe, args);
+  ASSERT_TRUE(done) << done.error().message();
+  ASSERT_EQ(done->code, 0);
   const std::string added = test::readAll(log).substr(before);
   EXPECT_TRUE(validUtf8(added)) << added;
   const std::string entry = " start " + exe + " " + VERSION + " (" + COMMIT + ")\n";

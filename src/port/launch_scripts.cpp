@@ -13,8 +13,6 @@
 namespace recomp::port {
 namespace {
 
-constexpr std::string_view separators = windows ? "/\\" : "/";
-
 bool isLaunchScript(std::string_view path) {
   constexpr std::array<std::string_view, 3> windowsSet{".cmd", ".lnk", ".bat"};
   constexpr std::array<std::string_view, 2> otherSet{".sh", ".command"};
@@ -47,8 +45,8 @@ std::string playLabel(std::string_view path) {
 }
 
 std::string scriptFolder(std::string_view path) {
-  const auto slash = path.find_last_of(separators);
-  if (slash == std::string_view::npos) return ".";
-  return sys::cleanPath(path.substr(0, slash + 1));
+  const std::string_view folder = path.substr(0, path.size() - sys::fileName(path).size());
+  return folder.empty() ? "." : sys::cleanPath(folder);
 }
+
 }  // namespace recomp::port

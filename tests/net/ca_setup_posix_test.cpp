@@ -41,8 +41,7 @@ TEST_F(SystemCaStore, BundleAtAUsualPlaceUnderARoot) {
   // Fedora's place, with nothing at Debian's.
   const std::string bundle = dir.write("root/etc/pki/tls/certs/ca-bundle.crt", ca.pem());
   const auto chosen = chooseCaStore({.root = dir.path("root")}, pathKind);
-  ASSERT_TRUE(chosen);
-  EXPECT_EQ(chosen->file, bundle);
+  EXPECT_EQ(chosen, (CaStore{bundle, ""}));
   GetOptions options;
   options.caStore = chosen;
   const auto r = download(options);

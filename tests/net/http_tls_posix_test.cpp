@@ -1,5 +1,6 @@
 // HTTPS against a real loopback TLS server whose certificate a test authority signed: the
 // certificate checks and the rule that a download begun on https stays on https.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -92,8 +93,9 @@ TEST_F(HttpsGet, RefusesARedirectThatLeavesHttpsAndNamesBothAddresses) {
     const std::string from = tls.base() + "/to/" + std::to_string(i);
     const auto r = getAll(from, trusted);
     ASSERT_FALSE(r) << "status " << r->statusText;
-    EXPECT_EQ(r.error().message(), "Get \"" + from + "\": refused the redirect from " + from +
-                                       " to " + cases[i].refusedTarget + ": it leaves https");
+    EXPECT_EQ(r.error().message(),
+              fmt::format("Get \"{}\": refused the redirect from {} to {}: it leaves https", from,
+                          from, cases[i].refusedTarget));
     EXPECT_THAT(body, IsEmpty());
   }
   EXPECT_THAT(plain.requests(), IsEmpty()) << "a request went out in clear text";

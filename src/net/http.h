@@ -33,10 +33,10 @@ struct Response {
 };
 
 // Sends a GET for `url`, following up to 10 redirects, with certificates verified. A request
-// that starts on https follows redirects to https only; one that starts on http follows
-// redirects to http and https. The body of a 200 response goes to `onBody` piece by piece; the body
-// of any other status is not read. A transport error, an error from `onBody` or a cancel ends
-// the call with that error.
+// that starts on https follows redirects to https only (any other ends it with an error naming
+// both addresses); one that starts on http follows redirects to http and https. The body of a
+// 200 response goes to `onBody` piece by piece; the body of any other status is not read. A
+// transport error, an error from `onBody` or a cancel ends the call with that error.
 Result<Response> get(std::string_view url, const GetOptions& options,
                      const std::function<Status(std::string_view)>& onBody);
 

@@ -51,9 +51,11 @@ Answer folderFrom(std::string_view text) {
 
 // Shows the system's own dialog, owned by `owner`, and waits for it.
 Answer askSystemDialog(const std::string& title, sys::WindowRef owner) {
-  auto chosen = sys::chooseFolder(title, owner);
-  if (!chosen || !*chosen) return {};  // no dialog, or cancelled: nothing to say
-  return folderFrom(**chosen);
+  const auto chosen = sys::chooseFolder(title, owner);
+  if (!chosen) return {};  // no dialog: nothing to say
+  const std::optional<std::string>& folder = *chosen;
+  if (!folder) return {};  // cancelled
+  return folderFrom(*folder);
 }
 
 // Shows a dialog program and waits for it.

@@ -40,4 +40,8 @@ Status makeDirs(std::string_view path, unsigned mode = 0755);
 // the rename and removed on every failure.
 Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned mode = 0644);
 
+// Gives the file `from` the name `to` in one step, replacing a file of that name; both lie on
+// one file system. "rename <from> <to>: ..." on failure.
+Status renameFile(std::string_view from, std::string_view to);
+
 }  // namespace recomp::sys

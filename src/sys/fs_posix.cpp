@@ -232,4 +232,14 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned m
   return {};
 }
 
+Status renameFile(std::string_view from, std::string_view to) {
+  const auto f = cPath(from);
+  const auto t = cPath(to);
+  if (!f || !t) return fail(fmt::format("rename {} {}: {}", from, to, std::strerror(EINVAL)));
+  if (::rename(f->c_str(), t->c_str()) != 0) {
+    return fail(fmt::format("rename {} {}: {}", from, to, std::strerror(errno)));
+  }
+  return {};
+}
+
 }  // namespace recomp::sys

@@ -248,4 +248,14 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned /
   return {};
 }
 
+Status renameFile(std::string_view from, std::string_view to) {
+  const auto f = wPath(from);
+  const auto t = wPath(to);
+  if (!f || !t) return fail(fmt::format("rename {} {}: {}", from, to, systemText(ERROR_INVALID_NAME)));
+  if (!MoveFileExW(f->c_str(), t->c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return fail(fmt::format("rename {} {}: {}", from, to, systemText(GetLastError())));
+  }
+  return {};
+}
+
 }  // namespace recomp::sys

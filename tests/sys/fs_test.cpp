@@ -123,5 +123,20 @@ TEST(Fs, WriteFileAtomicFailuresLeaveNothing) {
   EXPECT_EQ(readFile(tmp.path("target/keep.txt")), "kept");
 }
 
+TEST(Fs, RenameFileReplacesTheTarget) {
+  TempDir tmp;
+  const std::string from = tmp.write("a.part", "new");
+  const std::string to = tmp.write("a.zip", "old");
+  ASSERT_TRUE(renameFile(from, to));
+  EXPECT_EQ(readFile(to), "new");
+  EXPECT_EQ(sortedNames(listDir(tmp.path())), std::vector<std::string>{"a.zip"});
+
+  const auto missing = renameFile(tmp.path("gone"), to);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().message().starts_with("rename " + tmp.path("gone") + " " + to + ": "))
+      << missing.error().message();
+  EXPECT_EQ(readFile(to), "new");
+}
+
 }  // namespace
 }  // namespace recomp::sys

@@ -3,6 +3,8 @@
 // "open /x/y: No such file or directory".
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,10 @@ bool isDir(std::string_view path);
 
 // True when `path` exists and is not a folder (links followed); false on any error.
 bool fileExists(std::string_view path);
+
+// The size in bytes of the file at `path` (links followed); nothing when it is no file or
+// cannot be read.
+std::optional<std::uint64_t> fileSize(std::string_view path);
 
 struct DirEntry {
   std::string name;

@@ -120,6 +120,12 @@ bool fileExists(std::string_view path) {
   return statOf(path, st) && !S_ISDIR(st.st_mode);
 }
 
+std::optional<std::uint64_t> fileSize(std::string_view path) {
+  struct stat st {};
+  if (!statOf(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::vector<DirEntry> listDir(std::string_view dir) {
   std::vector<DirEntry> out;
   const auto p = cPath(dir);

@@ -60,8 +60,8 @@ TEST(PosixPaths, UserCacheDir) {
   for (const Case& c : cases) {
     EnvOverride xdg("XDG_CACHE_HOME", c.xdg);
     EnvOverride home("HOME", c.home);
-    EXPECT_EQ(userCacheDir(), c.want) << "XDG_CACHE_HOME=" << c.xdg.value_or("(unset)")
-                                      << " HOME=" << c.home.value_or("(unset)");
+    EXPECT_EQ(userCacheDir(), c.want)
+        << "XDG_CACHE_HOME=" << c.xdg.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
   }
 }
 

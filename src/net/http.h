@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ struct GetOptions {
   std::string userAgent;
   // Extra request headers, "Name: value".
   std::vector<std::string> headers;
+  // Told, as a 200 response's body arrives, how many of its bytes came so far and the size the
+  // server announced (0 when it sent none). Called on the calling thread, often: several times
+  // a second and after new data.
+  std::function<void(std::uint64_t received, std::uint64_t total)> onProgress{};
 };
 
 struct Response {

@@ -57,12 +57,14 @@ class DownloadFile {
   }
 
   Status write(std::string_view bytes) {
+    if (!file_) return fail("the download's file is not open");
     size_ += bytes.size();
     return file_->write(bytes);
   }
   std::uint64_t size() const { return size_; }
 
   Status close() {
+    if (!file_) return fail("the download's file is not open");
     Status closed = file_->close();
     file_.reset();
     return closed;

@@ -62,11 +62,11 @@ TEST(KeptArchive, OnlyCommitsAreKept) {
 TEST(KeptArchive, RemovingTheOthersSparesOtherRepositoriesAndOtherFiles) {
   test::TempDir tmp;
   const std::string other = "fedcba9876543210fedcba9876543210fedcba98";
-  const std::string keep = *keptArchiveName("owner/port", commit);
+  const std::string keep = keptArchiveName("owner/port", commit).value_or("none");
   tmp.write(keep);
-  tmp.write(*keptArchiveName("owner/port", other));
-  tmp.write(*keptArchiveName("owner/port2", other));  // its name begins the same
-  tmp.write(*keptArchiveName("owner", other));
+  tmp.write(keptArchiveName("owner/port", other).value_or("none"));
+  tmp.write(keptArchiveName("owner/port2", other).value_or("none"));  // its name begins the same
+  tmp.write(keptArchiveName("owner", other).value_or("none"));
   tmp.write("owner%2Fport-main.zip");
   tmp.write("recomp-x1y2.part");
   tmp.mkdir("owner%2Fport-" + std::string{commit}.replace(0, 1, "f") + ".zip");

@@ -19,7 +19,7 @@ TEST(TransferRate, NothingUntilHalfASecondIsCovered) {
   rate.add(t0 + 250ms, 1'000'000);
   EXPECT_EQ(rate.perSecond(), std::nullopt);
   rate.add(t0 + 500ms, 2'000'000);
-  EXPECT_DOUBLE_EQ(*rate.perSecond(), 4'000'000.0);
+  EXPECT_DOUBLE_EQ(rate.perSecond().value_or(-1), 4'000'000.0);
 }
 
 // A line that was fast for ten seconds and then slowed down: after three seconds of the slow
@@ -34,20 +34,20 @@ TEST(TransferRate, AveragesTheLastSecondsOnly) {
     bytes += 2'500'000;
     rate.add(at, bytes);
   }
-  EXPECT_DOUBLE_EQ(*rate.perSecond(), 10'000'000.0);
+  EXPECT_DOUBLE_EQ(rate.perSecond().value_or(-1), 10'000'000.0);
   for (int i = 0; i < 6; ++i) {  // then 1 MB/s for 1.5 s: a mixture
     at += 250ms;
     bytes += 250'000;
     rate.add(at, bytes);
   }
-  EXPECT_GT(*rate.perSecond(), 1'000'000.0);
-  EXPECT_LT(*rate.perSecond(), 10'000'000.0);
+  EXPECT_GT(rate.perSecond().value_or(-1), 1'000'000.0);
+  EXPECT_LT(rate.perSecond().value_or(-1), 10'000'000.0);
   for (int i = 0; i < 6; ++i) {  // 3 s of the slow part in all
     at += 250ms;
     bytes += 250'000;
     rate.add(at, bytes);
   }
-  EXPECT_DOUBLE_EQ(*rate.perSecond(), 1'000'000.0);
+  EXPECT_DOUBLE_EQ(rate.perSecond().value_or(-1), 1'000'000.0);
 }
 
 TEST(TransferRate, AStallBringsItToZero) {
@@ -57,7 +57,7 @@ TEST(TransferRate, AStallBringsItToZero) {
   rate.add(t0 + 1s, 5'000'000);
   for (auto at = t0 + 1s; at <= t0 + 5s; at += 500ms)
     rate.add(at, 5'000'000);
-  EXPECT_DOUBLE_EQ(*rate.perSecond(), 0.0);
+  EXPECT_DOUBLE_EQ(rate.perSecond().value_or(-1), 0.0);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // the same downloaded file; and the unpacking alone against the same two programs.
 //
 // The archive is generated once into the build folder's bench-cache and reused.
+//
+// Also the cost of a build's progress reporting on the same fetch (against the fetch without
+// it), and a build's source step with the archive kept by an earlier download (against the
+// first build's download, keeping and unpacking).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,12 +14,17 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/app.h"
+#include "app/build_fetch_progress.h"
 #include "net/archive.h"
 #include "support/http_server.h"
 
@@ -27,6 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* commit = "4f1c2d3e5a6b7c8d9e0f1a2b3c4d5e6f7a8b9c0d";
 constexpr int fileCount = 20000;
+constexpr double lineRate = 10e6;  // bytes a second of the "line" server
 
 // Deterministic text that compresses like source code does.
 class SourceText {
@@ -152,6 +162,19 @@ struct Setup {
                 return sink.write(archive.data() + offset, std::min<std::size_t>(length, 1 << 20));
               });
         });
+    // The same archive at most `lineRate` bytes a second, as over a real line.
+    server.routes().Get("/line/owner/port/archive/.*", [this](const httplib::Request&,
+                                                              httplib::Response& res) {
+      const auto started = std::make_shared<std::chrono::steady_clock::time_point>();
+      res.set_content_provider(
+          archive.size(), "application/zip",
+          [this, started](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            if (offset == 0) *started = std::chrono::steady_clock::now();
+            std::this_thread::sleep_until(
+                *started + std::chrono::duration<double>(static_cast<double>(offset) / lineRate));
+            return sink.write(archive.data() + offset, std::min<std::size_t>(length, 256 << 10));
+          });
+    });
     server.start();
     url = server.base() + "/owner/port/archive/" + commit + ".zip";
   }
@@ -210,8 +233,10 @@ double cpuSeconds() {
 // Times `op` writing into a fresh, empty folder `name`; its predecessor is removed and everything
 // is on disk before the clock runs. Reports the unpacked bytes per second and the CPU seconds of
 // one run.
-template <class Op>
-void measure(benchmark::State& state, const char* name, Op op) {
+// `prepare` runs before each run, outside the clock.
+template <class Op, class Prepare = void (*)()>
+void measure(
+    benchmark::State& state, const char* name, Op op, Prepare prepare = [] {}) {
   Setup& s = setup();
   const std::string dest = s.work + "/" + name;
   double cpu = 0;
@@ -220,6 +245,7 @@ void measure(benchmark::State& state, const char* name, Op op) {
     fs::remove_all(dest);
     fs::remove_all(s.work + "/tmp");
     fs::create_directories(s.work + "/tmp");
+    prepare();
     ::sync();
     state.ResumeTiming();
     const double before = cpuSeconds();
@@ -246,6 +272,57 @@ void fetchOurs(benchmark::State& state) {
                                        .tempDir = setup().work + "/tmp"});
     return r ? "" : r.error().message();
   });
+}
+
+// The fetch as a build makes it: every figure handed to the progress screen's reporter, which
+// takes the record's lock a few times a second. `keepDir` "" keeps nothing.
+// `path` "" is the loopback server at full speed, "/line" the one that keeps to `lineRate`.
+std::string fetchAsABuild(const std::string& dest, const std::string& keepDir,
+                          const std::string& path = "") {
+  static recomp::app::App a;
+  recomp::app::FetchProgress progress{a, a.generation, "owner/port"};
+  const auto r = recomp::net::fetch(
+      {.archiveBase = setup().server.base() + path,
+       .repo = "owner/port",
+       .ref = commit,
+       .dest = dest,
+       .tempDir = setup().work + "/tmp",
+       .keepDir = keepDir,
+       .onOrigin = [&](const recomp::net::ArchiveOrigin& o) { progress.origin(o.kept); },
+       .onDownload = [&](std::uint64_t received,
+                         std::uint64_t total) { progress.downloaded(received, total); },
+       .onUnpack = [&](std::size_t written,
+                       std::size_t files) { progress.unpacked(written, files); }});
+  return r ? "" : r.error().message();
+}
+
+void fetchReported(benchmark::State& state) {
+  measure(state, "ours", [](const std::string& dest) { return fetchAsABuild(dest, ""); });
+}
+
+// A second build: the archive kept by the first is there.
+void sourceStepKept(benchmark::State& state) {
+  const std::string keep = setup().work + "/keep";
+  if (const std::string e = fetchAsABuild(setup().work + "/first", keep); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  measure(state, "ours", [keep](const std::string& dest) { return fetchAsABuild(dest, keep); });
+}
+
+// A first build: nothing kept yet, so it downloads, keeps and unpacks.
+void sourceStepFirst(benchmark::State& state) {
+  const std::string keep = setup().work + "/keep-first";
+  measure(
+      state, "ours", [keep](const std::string& dest) { return fetchAsABuild(dest, keep); },
+      [keep] { fs::remove_all(keep); });
+}
+
+void sourceStepFirstOnALine(benchmark::State& state) {
+  const std::string keep = setup().work + "/keep-first";
+  measure(
+      state, "ours", [keep](const std::string& dest) { return fetchAsABuild(dest, keep, "/line"); },
+      [keep] { fs::remove_all(keep); });
 }
 
 void fetchCurlUnzip(benchmark::State& state) {
@@ -304,6 +381,12 @@ const int registered = [] {
       {"unpack vs unzip/baseline", unpackUnzip},
       {"unpack vs bsdtar", unpackOurs},
       {"unpack vs bsdtar/baseline", unpackBsdtar},
+      {"fetch with progress", fetchReported},
+      {"fetch with progress/baseline", fetchOurs},
+      {"source step with the kept archive", sourceStepKept},
+      {"source step with the kept archive/baseline", sourceStepFirst},
+      {"source step with the kept archive, 10 MB/s line", sourceStepKept},
+      {"source step with the kept archive, 10 MB/s line/baseline", sourceStepFirstOnALine},
   };
   for (const auto& c : cases) {
     benchmark::RegisterBenchmark(c.name, c.fn)

@@ -47,6 +47,9 @@ struct App final : gfx::Game {
   std::string version;
   std::string archiveBase;
   std::string apiBase;
+  // Where the archives of commits are kept for the next build (the user's cache folder); ""
+  // keeps none.
+  std::string keepDir;
   std::string shots;  // the screenshot folder; "" outside screenshot mode
 
   // ---- UI thread only ----------------------------------------------------------------------
@@ -71,6 +74,9 @@ struct App final : gfx::Game {
   std::int64_t step = 0;
   std::int64_t steps = 0;
   std::string stepText;
+  // How much of the source being fetched is done (0 to 1; 0 while unknown), shown by the bar
+  // until the first step line.
+  double fetchShare = 0;
   std::chrono::system_clock::time_point start{};
   std::int64_t pid = 0;  // running setup command; 0 when none
   std::string reason;
@@ -192,6 +198,10 @@ struct App final : gfx::Game {
   // waits; the build task's run and end.
   void killSetup();
   std::int64_t runBuild(BuildJob& job);
+  // build_fetch.cpp: puts one source in place, telling the screen and the log how it goes;
+  // false after a failure, which it reports.
+  bool fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
+                   const std::string& dir);
   void finish(std::int64_t code, BuildJob& job);
 
   std::shared_ptr<BuildJob> currentJob;  // UI thread; its `cancelled` is set under `mu`

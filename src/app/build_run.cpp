@@ -8,7 +8,6 @@
 
 #include "app/app.h"
 #include "core/text.h"
-#include "net/archive.h"
 #include "port/build_info.h"
 #include "port/diag_log.h"
 #include "port/launch_scripts.h"
@@ -79,6 +78,7 @@ void App::build() {
     step = 0;
     steps = 0;
     stepText = "Getting the recomp's source";
+    fetchShare = 0;
     reason.clear();
     start = now;
     pid = 0;  // an earlier build's setup, if any, was ended by its cancel
@@ -130,15 +130,7 @@ std::int64_t App::runBuild(BuildJob& job) {
 
   for (const auto& source : sources) {
     if (job.cancelled) return -1;
-    say(fmt::format("Downloading {} ({})\n", source.repo, source.ref));
-    const auto fetched = net::fetch({.archiveBase = archiveBase,
-                                     .repo = source.repo,
-                                     .ref = source.ref,
-                                     .dest = source.dir,
-                                     .tempDir = sys::tempDir(),
-                                     .cancel = &job.cancelled});
-    if (!fetched) {
-      say(fetched.error().message() + "\n");
+    if (!fetchSource(job, source.repo, source.ref, source.dir)) {
       if (!job.cancelled) {
         giveReason("Could not download " + source.repo +
                    ". Check the internet connection and try again.");

@@ -26,7 +26,7 @@ void App::drawWork(gfx::DrawList& target) {
   kit.text(target, kit.fit(label, 16, faceRegular, contentWidth), left, 162, 16, faceRegular, ink);
 
   // The highlight sweeps the bar every 90 ticks and may run past its end, over the track.
-  const double bar = port::progressFraction(step, steps) * contentWidth;
+  const double bar = port::progressFraction(step, steps, fetchShare) * contentWidth;
   kit.round(target, left, 196, contentWidth, 14, 7, panel);
   kit.round(target, left, 196, bar, 14, 7, accent);
   const Colour light = lighter(accent, 50);

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "port/build_info.h"
+#include "port/cache_folder.h"
 #include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
@@ -46,6 +47,7 @@ Result<std::unique_ptr<App>> newApp(const BuiltIn& builtIn) {
   }
   (void)sys::setEnv("FORGEWAY", "1");
   a->stPath = port::statePath(a->m.Repo);
+  a->keepDir = port::archiveKeepDir();
   loadState(*a);
   decideGame(*a);
   a->findLaunchers();

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/http.h"
+#include "net/kept_archive.h"
 #include "sys/crash_stack.h"
 #include "sys/file.h"
 #include "sys/fs.h"
@@ -76,12 +76,6 @@ Result<Archive> openArchive(std::string_view path) {
     return fail(std::move(message));
   }
   return Archive{za};
-}
-
-bool isCommitId(std::string_view s) {
-  return s.size() == 40 && std::ranges::all_of(s, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
 }
 
 bool sameCommit(std::string_view a, std::string_view b) {
@@ -156,6 +150,27 @@ class FirstFailure {
   std::optional<Error> error_;
 };
 
+// Counts the files written for the caller's progress; the lock keeps calls apart and in order.
+class FileCounter {
+ public:
+  FileCounter(const UnpackProgress& progress, std::size_t files)
+      : progress_(progress), files_(files) {
+    if (progress_) progress_(0, files_);
+  }
+
+  void wrote(const Planned& entry) {
+    if (!progress_ || entry.kind.folder || entry.kind.link) return;
+    std::lock_guard lock{mu_};
+    progress_(++written_, files_);
+  }
+
+ private:
+  const UnpackProgress& progress_;
+  std::mutex mu_;
+  std::size_t written_ = 0;
+  const std::size_t files_;
+};
+
 Status write(zip_t* za, const Planned& entry, char* buffer) {
   if (entry.kind.folder) return sys::makeDirs(entry.path, 0755);
   if (entry.kind.link) return {};
@@ -173,7 +188,7 @@ Error cancelledError() {
 }
 
 void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
-                FirstFailure& failure, const std::atomic<bool>* cancel) {
+                FirstFailure& failure, const std::atomic<bool>* cancel, FileCounter& counter) {
   const CopyBuffer buffer = copyBuffer();
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (plan[i].worker != worker) continue;
@@ -186,11 +201,12 @@ void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
       failure.record(i, s.error());
       return;
     }
+    counter.wrote(plan[i]);
   }
 }
 
 Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
-              const std::atomic<bool>* cancel) {
+              const std::atomic<bool>* cancel, const UnpackProgress& progress) {
   const std::string dest = sys::cleanPath(destination);
   const std::string prefix = dest + sys::pathSeparator();
   const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -214,11 +230,15 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
     plan.push_back({index, std::move(path), kindOf(za, index, name), worker});
   }
 
+  const auto files = static_cast<std::size_t>(
+      std::ranges::count_if(plan, [](const Planned& p) { return !p.kind.folder && !p.kind.link; }));
+  FileCounter counter{progress, files};
   const auto oneByOne = [&]() -> Status {
     const CopyBuffer buffer = copyBuffer();
     for (const auto& entry : plan) {
       if (stopped(cancel)) return std::unexpected(cancelledError());
       if (auto s = write(za, entry, buffer.get()); !s) return s;
+      counter.wrote(entry);
     }
     return {};
   };
@@ -230,12 +250,12 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
   try {
     helper = std::thread([&] {
       const sys::CrashStack crashStack;
-      writeShare(second->get(), plan, 1, failure, cancel);
+      writeShare(second->get(), plan, 1, failure, cancel, counter);
     });
   } catch (const std::system_error&) {
     return oneByOne();  // no thread to be had; nothing is written yet
   }
-  writeShare(za, plan, 0, failure, cancel);
+  writeShare(za, plan, 0, failure, cancel, counter);
   helper.join();
   return failure.status();
 }
@@ -243,7 +263,8 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
 }  // namespace
 
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit,
-             std::string_view what, const std::atomic<bool>* cancel) {
+             std::string_view what, const std::atomic<bool>* cancel,
+             const UnpackProgress& progress) {
   auto archive = openArchive(zipPath);
   if (!archive) return std::unexpected(archive.error());
   if (isCommitId(commit)) {
@@ -255,56 +276,16 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
       return fail(fmt::format("{}: the archive is not of commit {}", what, commit));
     }
   }
-  return unpack(archive->get(), zipPath, dest, cancel);
+  return unpack(archive->get(), zipPath, dest, cancel, progress);
 }
 
-Status fetch(const FetchRequest& r) {
-  if (sys::isDir(sys::joinPath({r.dest, ".git"}))) return {};
-
-  const std::string url = r.archiveBase + "/" + r.repo + "/archive/" + r.ref + ".zip";
-  std::optional<sys::File> temp;
-  std::string tempPath;
-  // The temporary file is closed and removed on every path out of here.
-  struct Remover {
-    std::optional<sys::File>& file;
-    std::string& path;
-    ~Remover() {
-      if (file) (void)file->close();
-      if (!path.empty()) (void)sys::removeFile(path);
-    }
-  } remover{temp, tempPath};
-
-  std::optional<Error> fileError;
-  const auto openTemp = [&]() -> Status {
-    if (temp) return {};
-    auto f = sys::File::createTemp(r.tempDir, "recomp-", ".zip");
-    if (!f) {
-      fileError = f.error();
-      return std::unexpected(f.error());
-    }
-    tempPath = f->path();
-    temp.emplace(std::move(*f));
-    return {};
-  };
-
-  GetOptions options;
-  options.cancel = r.cancel;
-  auto response = get(url, options, [&](std::string_view bytes) -> Status {
-    if (auto s = openTemp(); !s) return s;
-    if (auto w = temp->write(bytes); !w)
-      return std::unexpected(wrap("downloading " + r.repo, w.error()));
-    return {};
-  });
-  if (!response) {
-    if (fileError) return std::unexpected(*fileError);  // the temporary file: unchanged
-    return std::unexpected(response.error());
-  }
-  if (response->status != 200) {
-    return fail(fmt::format("downloading {}: {}", r.repo, response->statusText));
-  }
-  if (auto s = openTemp(); !s || !temp) return s;  // an empty body still makes an archive file
-  if (auto c = temp->close(); !c) return std::unexpected(wrap("downloading " + r.repo, c.error()));
-  return unzip(tempPath, r.dest, r.ref, r.repo, r.cancel);
+Result<std::string> archiveComment(std::string_view zipPath) {
+  auto archive = openArchive(zipPath);
+  if (!archive) return std::unexpected(archive.error());
+  int length = 0;
+  const char* comment = zip_get_archive_comment(archive->get(), &length, ZIP_FL_ENC_RAW);
+  if (comment == nullptr) return std::string{};
+  return std::string{comment, static_cast<std::size_t>(length)};
 }
 
 }  // namespace recomp::net

@@ -2,6 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,19 +14,51 @@
 
 namespace recomp::net {
 
-struct FetchRequest {
-  std::string archiveBase;                    // the code host's web address; the archive is
-                                              // <base>/<repo>/archive/<ref>.zip
-  std::string repo;                           // owner/name
-  std::string ref;                            // a commit id, tag or branch
-  std::string dest;                           // the folder to fill
-  std::string tempDir;                        // where the download is kept until it is unpacked
-  const std::atomic<bool>* cancel = nullptr;  // aborts the download or unpacking when set
+// Told how many of the archive's files are written so far, once with 0 before the first and
+// then after each one. Calls may come from the unpacking workers but never overlap, and the
+// count only grows.
+using UnpackProgress = std::function<void(std::size_t written, std::size_t files)>;
+
+// Where fetch takes a source's archive from, told before it reads it.
+struct ArchiveOrigin {
+  bool kept = false;               // the archive that an earlier download left in the keep folder
+  std::optional<Error> dropped{};  // before a download: why the kept archive was removed
 };
 
-// Leaves a folder that holds a ".git" folder alone; otherwise downloads the archive into an
-// exclusive temporary file "recomp-*.zip" (removed again on every path) and unpacks it.
-Status fetch(const FetchRequest& request);
+struct FetchRequest {
+  std::string archiveBase;  // the code host's web address; the archive is
+                            // <base>/<repo>/archive/<ref>.zip
+  std::string repo;         // owner/name
+  std::string ref;          // a commit id, tag or branch
+  std::string dest;         // the folder to fill
+  std::string tempDir;      // where the download is kept until it is unpacked
+  // Where the archive of a commit is kept for the next build (see kept_archive.h); "" keeps
+  // none. Refs that can move are never kept.
+  std::string keepDir{};
+  const std::atomic<bool>* cancel = nullptr;  // aborts the download or unpacking when set
+  // Told, each when set: where the archive comes from; the download's bytes so far and its
+  // announced size (0 when none, see GetOptions::onProgress); the files unpacked so far.
+  std::function<void(const ArchiveOrigin&)> onOrigin{};
+  std::function<void(std::uint64_t received, std::uint64_t total)> onDownload{};
+  UnpackProgress onUnpack{};
+};
+
+// What one fetch did.
+struct Fetched {
+  bool leftAlone = false;  // the folder holds a working copy: nothing was read
+  bool kept = false;       // unpacked from the kept archive, without a download
+  std::uint64_t size = 0;  // the archive's bytes
+  std::chrono::nanoseconds downloading{0}, unpacking{0};
+};
+
+// Leaves a folder that holds a ".git" folder alone. Otherwise unpacks the kept archive of a
+// commit when there is one that opens, carries the commit as its comment and unpacks whole; a
+// kept archive that fails any of that (a cancel aside) is removed and the source downloaded.
+// A download goes to an exclusive temporary file, "recomp-*.zip" in `tempDir`, or for a commit
+// one in `keepDir` that is renamed to the kept archive's name once complete (and the
+// repository's other kept archives removed); a temporary file is removed on every path, and a
+// kept archive that then fails to unpack is removed too.
+Result<Fetched> fetch(const FetchRequest& request);
 
 // Unpacks the zip at `zipPath` into `dest` with its top folder dropped: folders 0755, files
 // (mode & 0111) | 0644 set after writing, symbolic links skipped, every entry's data checked.
@@ -29,6 +66,11 @@ Status fetch(const FetchRequest& request);
 // When `commit` is 40 hexadecimal digits and the archive's comment is a commit id, they must
 // be equal (the error then names `what`). Setting `cancel` stops it before the next entry.
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit = {},
-             std::string_view what = {}, const std::atomic<bool>* cancel = nullptr);
+             std::string_view what = {}, const std::atomic<bool>* cancel = nullptr,
+             const UnpackProgress& progress = {});
+
+// The archive's comment (GitHub writes the commit there); the zip reader's error when the
+// file does not open as an archive.
+Result<std::string> archiveComment(std::string_view zipPath);
 
 }  // namespace recomp::net

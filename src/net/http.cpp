@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@ namespace {
 struct Transfer {
   const std::function<Status(std::string_view)>* onBody = nullptr;
   const std::atomic<bool>* cancel = nullptr;
+  const std::function<void(std::uint64_t, std::uint64_t)>* onProgress = nullptr;
   CURL* curl = nullptr;
   std::string statusLine;          // of the newest response (redirects replace it)
   std::optional<Error> bodyError;  // what onBody reported
@@ -71,9 +73,19 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
   return size * count;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int onProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
   const auto& t = *static_cast<Transfer*>(user);
-  return (t.cancel != nullptr && t.cancel->load()) ? 1 : 0;
+  if (t.cancel != nullptr && t.cancel->load()) return 1;
+  if (t.onProgress != nullptr && *t.onProgress && received > 0) {
+    // A redirect's own body is not the download.
+    long status = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 200) {
+      (*t.onProgress)(static_cast<std::uint64_t>(received),
+                      static_cast<std::uint64_t>(std::max<curl_off_t>(total, 0)));
+    }
+  }
+  return 0;
 }
 
 // "404 Not Found" from "HTTP/1.1 404 Not Found"; HTTP/2 sends no reason phrase, so the usual
@@ -163,6 +175,7 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   Transfer t;
   t.onBody = &onBody;
   t.cancel = options.cancel;
+  t.onProgress = &options.onProgress;
   t.curl = curl.get();
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string address{url};

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct GetOptions {
   std::vector<std::string> headers;
   // Certificate authorities to check https servers with in place of the system's.
   std::optional<CaStore> caStore;
+  // Told, as a 200 response's body arrives, how many of its bytes came so far and the size the
+  // server announced (0 when it sent none). Called on the calling thread, often: several times
+  // a second and after new data.
+  std::function<void(std::uint64_t received, std::uint64_t total)> onProgress{};
 };
 
 struct Response {

@@ -15,8 +15,8 @@ std::string formatDuration(std::chrono::nanoseconds elapsed) {
   return fmt::format("{}s", s);
 }
 
-double progressFraction(std::int64_t step, std::int64_t steps) {
-  if (steps <= 0) return 0.02;
+double progressFraction(std::int64_t step, std::int64_t steps, double fetched) {
+  if (steps <= 0) return std::max(0.02, fetched);
   return std::max(0.02, static_cast<double>(step - 1) / static_cast<double>(steps));
 }
 

@@ -3,6 +3,8 @@
 // "open /x/y: No such file or directory".
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,10 @@ bool isDir(std::string_view path);
 
 // True when `path` exists and is not a folder (links followed); false on any error.
 bool fileExists(std::string_view path);
+
+// The size in bytes of the file at `path` (links followed); nothing when it is no file or
+// cannot be read.
+std::optional<std::uint64_t> fileSize(std::string_view path);
 
 struct DirEntry {
   std::string name;
@@ -39,5 +45,9 @@ Status makeDirs(std::string_view path, unsigned mode = 0755);
 // and its target replaced. The temporary file, created exclusively, is flushed to disk before
 // the rename and removed on every failure.
 Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned mode = 0644);
+
+// Gives the file `from` the name `to` in one step, replacing a file of that name; both lie on
+// one file system. "rename <from> <to>: ..." on failure.
+Status renameFile(std::string_view from, std::string_view to);
 
 }  // namespace recomp::sys

@@ -120,6 +120,12 @@ bool fileExists(std::string_view path) {
   return statOf(path, st) && !S_ISDIR(st.st_mode);
 }
 
+std::optional<std::uint64_t> fileSize(std::string_view path) {
+  struct stat st {};
+  if (!statOf(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::vector<DirEntry> listDir(std::string_view dir) {
   std::vector<DirEntry> out;
   const auto p = cPath(dir);
@@ -229,6 +235,16 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned m
   }
   temp->keep();
   syncDir(dir);
+  return {};
+}
+
+Status renameFile(std::string_view from, std::string_view to) {
+  const auto f = cPath(from);
+  const auto t = cPath(to);
+  if (!f || !t) return fail(fmt::format("rename {} {}: {}", from, to, std::strerror(EINVAL)));
+  if (::rename(f->c_str(), t->c_str()) != 0) {
+    return fail(fmt::format("rename {} {}: {}", from, to, std::strerror(errno)));
+  }
   return {};
 }
 

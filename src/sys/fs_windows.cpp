@@ -135,6 +135,18 @@ bool fileExists(std::string_view path) {
   return attributes && !(*attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::optional<std::uint64_t> fileSize(std::string_view path) {
+  const auto p = wPath(path);
+  if (!p || p->empty()) return std::nullopt;
+  const Handle h = openForQuery(*p);  // follows a link to its target
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (h.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
 std::vector<DirEntry> listDir(std::string_view dir) {
   std::vector<DirEntry> out;
   auto pattern = wPath(dir);
@@ -245,6 +257,17 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned /
         fmt::format("rename {} {}: {}", shownTemp, shownTarget, systemText(GetLastError())));
   }
   temp->keep();
+  return {};
+}
+
+Status renameFile(std::string_view from, std::string_view to) {
+  const auto f = wPath(from);
+  const auto t = wPath(to);
+  if (!f || !t)
+    return fail(fmt::format("rename {} {}: {}", from, to, systemText(ERROR_INVALID_NAME)));
+  if (!MoveFileExW(f->c_str(), t->c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return fail(fmt::format("rename {} {}: {}", from, to, systemText(GetLastError())));
+  }
   return {};
 }
 

@@ -60,6 +60,11 @@ std::string_view fileExtension(std::string_view path);
 // be determined.
 std::optional<std::string> userConfigDir();
 
+// The user's cache folder (the local application-data folder on Windows; elsewhere
+// $XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache); nothing when it cannot be
+// determined.
+std::optional<std::string> userCacheDir();
+
 // The user's home folder ($HOME elsewhere than on Windows); nothing when it cannot be
 // determined or is empty.
 std::optional<std::string> userHomeDir();

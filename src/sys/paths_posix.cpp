@@ -30,6 +30,15 @@ std::optional<std::string> userConfigDir() {
   return joinPath({home, ".config"});
 }
 
+std::optional<std::string> userCacheDir() {
+  if (const std::string_view xdg = env("XDG_CACHE_HOME"); xdg.starts_with('/')) {
+    return std::string{xdg};
+  }
+  const std::string_view home = env("HOME");
+  if (home.empty()) return std::nullopt;
+  return joinPath({home, ".cache"});
+}
+
 std::optional<std::string> userHomeDir() {
   const std::string_view home = env("HOME");
   if (home.empty()) return std::nullopt;

@@ -18,6 +18,10 @@ std::optional<std::string> userConfigDir() {
   return knownFolder(FOLDERID_RoamingAppData);
 }
 
+std::optional<std::string> userCacheDir() {
+  return knownFolder(FOLDERID_LocalAppData);
+}
+
 std::optional<std::string> userHomeDir() {
   return knownFolder(FOLDERID_Profile);
 }

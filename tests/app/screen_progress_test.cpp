@@ -42,6 +42,27 @@ class ProgressScreen : public test::UiFixture {
   }
 };
 
+// While a source downloads with a known size or unpacks, the bar shows how much of it is done,
+// until the first step line takes over.
+TEST_F(ProgressScreen, TheBarShowsTheFetchUntilTheFirstStep) {
+  struct Case {
+    double share;
+    std::int64_t step, steps;
+    double width;
+  };
+  for (const Case c : {Case{0, 0, 0, 16.56}, Case{0.01, 0, 0, 16.56},
+                       Case{0.5, 0, 0, ui::contentWidth / 2}, Case{1, 0, 0, ui::contentWidth},
+                       Case{1, 1, 11, 16.56}, Case{0.5, 4, 11, ui::contentWidth * 3 / 11}}) {
+    SCOPED_TRACE(testing::Message() << c.share << " " << c.step << "/" << c.steps);
+    a.fetchShare = c.share;
+    a.step = c.step;
+    a.steps = c.steps;
+    const auto bar = bands(draw(), blue);
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_NEAR(bar[0].w, c.width, 1e-3);
+  }
+}
+
 TEST_F(ProgressScreen, TheBarShowsTheStepsBeforeTheCurrentOne) {
   struct Case {
     std::int64_t step, steps;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/archive.h"
@@ -24,6 +27,7 @@ using test::tree;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 
@@ -329,6 +333,194 @@ TEST_F(Fetch, CancelledBeforeItStartsIsAnError) {
   ASSERT_FALSE(s);
   EXPECT_THAT(s.error().message(), HasSubstr("cancelled"));
   EXPECT_THAT(tree(dest), IsEmpty());
+}
+
+// Archives of commits kept in a folder of their own for the next fetch.
+class KeptFetch : public Fetch {
+ protected:
+  std::string keptName = "owner%2Fname-" + std::string{commit} + ".zip";
+  std::string keepDir = tmp.path("keep");
+  std::string kept = tmp.path("keep/" + keptName);
+  std::vector<std::string> origins;  // "kept", "download", "download after: <error>"
+
+  FetchRequest keeping() {
+    auto r = request();
+    r.keepDir = keepDir;
+    r.onOrigin = [this](const ArchiveOrigin& o) {
+      origins.push_back(o.kept      ? "kept"
+                        : o.dropped ? "download after: " + o.dropped->message()
+                                    : "download");
+    };
+    return r;
+  }
+};
+
+TEST_F(KeptFetch, ASecondFetchOfTheCommitRequestsNothing) {
+  serve(archivePath, archive);
+  server.start();
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> downloads;
+  std::vector<std::pair<std::size_t, std::size_t>> unpacked;
+  auto r = keeping();
+  r.onDownload = [&](std::uint64_t received, std::uint64_t total) {
+    downloads.emplace_back(received, total);
+  };
+  r.onUnpack = [&](std::size_t written, std::size_t files) {
+    unpacked.emplace_back(written, files);
+  };
+  const auto first = fetch(r);
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_FALSE(first->kept);
+  EXPECT_EQ(first->size, archive.size());
+  EXPECT_THAT(tree(keepDir), ElementsAre(keptName));
+  EXPECT_EQ(readAll(kept), archive);
+  ASSERT_THAT(downloads, Not(IsEmpty()));
+  EXPECT_EQ(downloads.back().first, archive.size());
+  EXPECT_EQ(downloads.back().second, archive.size());
+  using Count = std::pair<std::size_t, std::size_t>;
+  EXPECT_THAT(unpacked, ElementsAre(Count{0, 2}, Count{1, 2}, Count{2, 2}));
+
+  std::filesystem::remove_all(dest);
+  downloads.clear();
+  unpacked.clear();
+  const auto second = fetch(r);
+  ASSERT_TRUE(second) << second.error().message();
+  EXPECT_TRUE(second->kept);
+  EXPECT_EQ(second->size, archive.size());
+  EXPECT_EQ(second->downloading.count(), 0);
+  EXPECT_THAT(server.requests(), ElementsAre(archivePath));
+  EXPECT_THAT(origins, ElementsAre("download", "kept"));
+  EXPECT_THAT(tree(dest), ElementsAre("setup.sh", "src/", "src/main.c"));
+  EXPECT_THAT(downloads, IsEmpty());
+  EXPECT_THAT(unpacked, SizeIs(3));
+}
+
+TEST_F(KeptFetch, ABranchOrTagIsDownloadedEveryTime) {
+  for (const char* ref : {"main", "v1.0"}) {
+    serve("/owner/name/archive/" + std::string{ref} + ".zip", archive);
+  }
+  server.start();
+  for (const char* ref : {"main", "v1.0"}) {
+    SCOPED_TRACE(ref);
+    auto r = keeping();
+    r.ref = ref;
+    for (int round = 0; round < 2; ++round) {
+      const auto s = fetch(r);
+      ASSERT_TRUE(s) << s.error().message();
+      EXPECT_FALSE(s->kept);
+    }
+  }
+  EXPECT_THAT(server.requests(), SizeIs(4));
+  EXPECT_THAT(tree(keepDir), IsEmpty());
+}
+
+// A kept archive that does not open, names another commit or none, or whose data fails its
+// check while it is unpacked, is removed and the commit downloaded again.
+TEST_F(KeptFetch, AKeptArchiveThatFailsACheckIsReplaced) {
+  serve(archivePath, archive);
+  server.start();
+  std::string payload;
+  for (int i = 0; payload.size() < 8192; ++i)
+    payload += "line " + std::to_string(i) + "\n";
+  const std::string damagedPath = tmp.path("damaged.zip");
+  ASSERT_TRUE(test::writeZip(damagedPath, {{"name-0123/setup.sh", payload}}, commit));
+  ASSERT_TRUE(test::storeEntries(damagedPath));
+  std::string damaged = readAll(damagedPath);
+  damaged[damaged.find(payload) + payload.size() / 2] ^= 0x20;
+  const struct {
+    std::string what;
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {"no archive", "partial download", "zip: "},
+      {"cut short", archive.substr(0, archive.size() / 2), "zip: "},
+      {"another commit",
+       test::zipBytes(tmp.path("other.zip"), {{"name-0123/setup.sh", "other"}},
+                      "fedcba9876543210fedcba9876543210fedcba98"),
+       "owner/name: the archive is not of commit " + std::string{commit}},
+      {"no commit", test::zipBytes(tmp.path("none.zip"), {{"name-0123/setup.sh", "none"}}),
+       "owner/name: the archive names no commit"},
+      {"damaged data", damaged, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    origins.clear();
+    tmp.write("keep/" + keptName, c.bytes);
+    const auto s = fetch(keeping());
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_FALSE(s->kept);
+    ASSERT_THAT(origins, SizeIs(2));
+    EXPECT_EQ(origins[0], "kept");
+    EXPECT_THAT(origins[1], StartsWith("download after: " + c.error));
+    EXPECT_EQ(readAll(dest + "/setup.sh"), "echo hi\n");
+    EXPECT_THAT(tree(keepDir), ElementsAre(keptName));
+    EXPECT_EQ(readAll(kept), archive);
+  }
+  EXPECT_THAT(origins.back(), HasSubstr("CRC"));
+  EXPECT_THAT(server.requests(), SizeIs(std::size(cases)));
+}
+
+TEST_F(KeptFetch, TheFolderHoldsOneCommitOfARepository) {
+  serve(archivePath, archive);
+  server.start();
+  const std::string older = "owner%2Fname-fedcba9876543210fedcba9876543210fedcba98.zip";
+  const std::string otherRepository = "owner%2Fother-fedcba9876543210fedcba9876543210fedcba98.zip";
+  tmp.write("keep/" + older, "an older commit's archive");
+  tmp.write("keep/" + otherRepository, "another source's archive");
+  const auto s = fetch(keeping());
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_THAT(tree(keepDir), ElementsAre(keptName, otherRepository));
+}
+
+// Nothing of a download that did not complete, or that is no archive, stays in the folder.
+TEST_F(KeptFetch, AFailedDownloadLeavesNothing) {
+  serve("/escaping/owner/name/archive/" + std::string{commit} + ".zip",
+        test::zipBytes(tmp.path("bad.zip"), {{"name-0123/../../evil", "x"}}, commit));
+  serve("/page/owner/name/archive/" + std::string{commit} + ".zip", "<html>sign in</html>");
+  server.routes().Get("/cut/.*", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(archive.size(), "application/zip",
+                             [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;
+                               return sink.write(archive.data(), archive.size() / 2);
+                             });
+  });
+  server.routes().Get("/stall/.*", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(archive.size(), "application/zip",
+                             [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset > 0) {
+                                 gates[0].hold();
+                                 return false;
+                               }
+                               return sink.write(archive.data(), archive.size() / 2);
+                             });
+  });
+  server.start();
+  for (const char* base : {"/missing", "/escaping", "/page", "/cut", "/stall"}) {
+    SCOPED_TRACE(base);
+    auto r = keeping();
+    r.archiveBase = server.base() + base;
+    std::thread canceller;
+    if (std::string_view{base} == "/stall") {
+      canceller = std::thread([this] {
+        gates[0].awaitReached();
+        cancel = true;
+      });
+    }
+    const auto s = fetch(r);
+    if (canceller.joinable()) canceller.join();
+    EXPECT_FALSE(s);
+    EXPECT_THAT(tree(keepDir), IsEmpty());
+  }
+}
+
+// A keep folder that cannot be made costs the keeping, not the build.
+TEST_F(KeptFetch, WithoutAKeepFolderTheDownloadIsUnpackedAllTheSame) {
+  serve(archivePath, archive);
+  server.start();
+  tmp.write("keep", "a file where the folder would be");
+  const auto s = fetch(keeping());
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_THAT(tree(dest), ElementsAre("setup.sh", "src/", "src/main.c"));
+  EXPECT_EQ(readAll(keepDir), "a file where the folder would be");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <string>
@@ -257,6 +258,33 @@ TEST_F(Unzip, ArchiveOfAnotherCommitWritesNothing) {
       EXPECT_EQ(s.error().message(), "owner/name: the archive is not of commit " + c.ref);
       EXPECT_THAT(tree(scratch.path()), ElementsAre("a.zip"));
     }
+  }
+}
+
+// Small archives are written by one worker, large ones by two: either way the caller hears of
+// every file once, in order, from 0 up to the number of files (folders and links not counted).
+TEST_F(Unzip, TellsHowManyFilesAreWritten) {
+  for (const int files : {3, 500}) {
+    SCOPED_TRACE(files);
+    std::vector<ZipEntry> entries{{"top/", "", folderMode}, {"top/link", "elsewhere", linkMode}};
+    for (int i = 0; i < files; ++i)
+      entries.push_back({"top/d" + std::to_string(i % 9) + "/f" + std::to_string(i), "data"});
+    ASSERT_TRUE(writeZip(zipPath, entries));
+    std::vector<std::size_t> counts;
+    std::atomic<bool> inside{false};
+    bool overlapped = false;
+    const auto s =
+        unzip(zipPath, dest, {}, {}, nullptr, [&](std::size_t written, std::size_t total) {
+          if (inside.exchange(true)) overlapped = true;
+          EXPECT_EQ(total, static_cast<std::size_t>(files));
+          counts.push_back(written);
+          inside = false;
+        });
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(counts.size(), static_cast<std::size_t>(files) + 1);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      ASSERT_EQ(counts[i], i);
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/gate.h"
@@ -19,6 +21,7 @@ namespace {
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 
@@ -72,6 +75,53 @@ TEST_F(HttpGet, StreamsTheBodyOfA200) {
   EXPECT_EQ(r->statusText, "200 OK");
   EXPECT_EQ(body, big);
   EXPECT_GT(pieces.size(), 1u) << "the body came as one piece";
+}
+
+TEST_F(HttpGet, ReportsTheProgressOfTheBodyWithItsAnnouncedSize) {
+  const std::string big(std::size_t{3} << 20, 'x');
+  server.routes().Get("/sized", [&big](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big, "application/zip");
+  });
+  server.routes().Get("/unsized", [&big](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/zip",
+                                     [&big](std::size_t offset, httplib::DataSink& sink) {
+                                       if (offset == big.size()) {
+                                         sink.done();
+                                         return true;
+                                       }
+                                       return sink.write(big.data() + offset, 64 << 10);
+                                     });
+  });
+  server.routes().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/sized", 302);
+    res.set_content(std::string(5000, 'r'), "text/html");  // never counted as the download
+  });
+  server.start();
+  const struct {
+    const char* path;
+    std::uint64_t total;
+  } cases[] = {{"/sized", big.size()}, {"/unsized", 0}, {"/moved", big.size()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    GetOptions options;
+    options.onProgress = [&](std::uint64_t received, std::uint64_t total) {
+      reports.emplace_back(received, total);
+    };
+    body.clear();
+    const auto r = getAll(server.base() + c.path, options);
+    ASSERT_TRUE(r) << r.error().message();
+    ASSERT_EQ(body.size(), big.size());
+    ASSERT_THAT(reports, Not(IsEmpty()));
+    EXPECT_EQ(reports.back().first, big.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].second, c.total) << i;
+      EXPECT_GT(reports[i].first, 0u) << i;
+      if (i > 0) {
+        EXPECT_GE(reports[i].first, reports[i - 1].first) << i;
+      }
+    }
+  }
 }
 
 TEST_F(HttpGet, OtherStatusesCarryTheirTextAndNoBody) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,29 @@ TEST(Fs, WriteFileAtomicFailuresLeaveNothing) {
   EXPECT_FALSE(result);
   EXPECT_EQ(sortedNames(listDir(tmp.path())), std::vector<std::string>{"target"});
   EXPECT_EQ(readFile(tmp.path("target/keep.txt")), "kept");
+}
+
+TEST(Fs, FileSize) {
+  TempDir tmp;
+  EXPECT_EQ(fileSize(tmp.write("empty")), std::uint64_t{0});
+  EXPECT_EQ(fileSize(tmp.write("five", "12345")), std::uint64_t{5});
+  EXPECT_EQ(fileSize(tmp.mkdir("folder")), std::nullopt);
+  EXPECT_EQ(fileSize(tmp.path("missing")), std::nullopt);
+}
+
+TEST(Fs, RenameFileReplacesTheTarget) {
+  TempDir tmp;
+  const std::string from = tmp.write("a.part", "new");
+  const std::string to = tmp.write("a.zip", "old");
+  ASSERT_TRUE(renameFile(from, to));
+  EXPECT_EQ(readFile(to), "new");
+  EXPECT_EQ(sortedNames(listDir(tmp.path())), std::vector<std::string>{"a.zip"});
+
+  const auto missing = renameFile(tmp.path("gone"), to);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().message().starts_with("rename " + tmp.path("gone") + " " + to + ": "))
+      << missing.error().message();
+  EXPECT_EQ(readFile(to), "new");
 }
 
 }  // namespace

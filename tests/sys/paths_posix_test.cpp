@@ -43,6 +43,28 @@ TEST(PosixPaths, UserConfigDir) {
   }
 }
 
+TEST(PosixPaths, UserCacheDir) {
+  struct Case {
+    Value xdg;
+    Value home;
+    Value want;
+  };
+  const Case cases[] = {
+      {"/xdg/cache", "/home/u", "/xdg/cache"},
+      {std::nullopt, "/home/u", "/home/u/.cache"},
+      {"", "/home/u", "/home/u/.cache"},
+      {"relative/cache", "/home/u", "/home/u/.cache"},  // a relative value is ignored
+      {std::nullopt, std::nullopt, std::nullopt},
+      {"relative", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EnvOverride xdg("XDG_CACHE_HOME", c.xdg);
+    EnvOverride home("HOME", c.home);
+    EXPECT_EQ(userCacheDir(), c.want)
+        << "XDG_CACHE_HOME=" << c.xdg.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
+  }
+}
+
 TEST(PosixPaths, UserHomeDir) {
   {
     EnvOverride home("HOME", "/home/u");

@@ -63,6 +63,11 @@ TEST(WindowsPaths, UserFoldersAreTheShellsKnownFolders) {
   EXPECT_TRUE(isDir(*home)) << *home;
   EXPECT_EQ(*home, envText(L"USERPROFILE"));
   EXPECT_EQ(config->rfind(*home + "\\", 0), 0u) << "the roaming folder lies in the profile";
+
+  const auto cache = userCacheDir();
+  ASSERT_TRUE(cache);
+  EXPECT_TRUE(isDir(*cache)) << *cache;
+  EXPECT_EQ(*cache, envText(L"LOCALAPPDATA"));
 }
 
 TEST(WindowsPaths, TempDirHasNoTrailingSeparator) {

@@ -1,0 +1,45 @@
+#include "app/build_fetch_progress.h"
+
+#include <mutex>
+
+#include "app/app.h"
+#include "port/transfer_text.h"
+
+namespace recomp::app {
+
+void FetchProgress::origin(bool kept) {
+  stage_ = Stage::starting;
+  rate_ = port::TransferRate{};
+  show((kept ? "Unpacking " : "Downloading ") + repo_, 0);
+}
+
+void FetchProgress::downloaded(std::uint64_t received, std::uint64_t total, Clock::time_point now) {
+  if (!due(Stage::downloading, now, total > 0 && received >= total)) return;
+  rate_.add(now, received);
+  show(port::downloadText(repo_, received, total, rate_.perSecond()),
+       total > 0 ? static_cast<double>(received) / static_cast<double>(total) : 0);
+}
+
+void FetchProgress::unpacked(std::size_t written, std::size_t files, Clock::time_point now) {
+  if (!due(Stage::unpacking, now, written == files)) return;
+  show(port::unpackText(repo_, written, files),
+       files > 0 ? static_cast<double>(written) / static_cast<double>(files) : 1);
+}
+
+bool FetchProgress::due(Stage stage, Clock::time_point now, bool stageEnds) {
+  if (stage != stage_ || stageEnds || now - shown_ >= interval) {
+    stage_ = stage;
+    shown_ = now;
+    return true;
+  }
+  return false;
+}
+
+void FetchProgress::show(std::string text, double share) {
+  std::lock_guard lock{a_.mu};
+  if (a_.generation != generation_) return;  // a newer build owns the screen
+  a_.stepText = std::move(text);
+  a_.fetchShare = share;
+}
+
+}  // namespace recomp::app

@@ -1,0 +1,23 @@
+// Archives of pinned commits kept in the user's cache folder, so that a later build of the same
+// commit unpacks them again instead of downloading them: at most one per repository.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace recomp::net {
+
+// 40 hexadecimal digits, as a commit id is written.
+bool isCommitId(std::string_view s);
+
+// The kept archive's file name for `repo` at `commit`: the repository with every byte other
+// than an ASCII letter, digit, '.', '_' or '-' written as "%XX", then "-", the commit in lower
+// case and ".zip". So no separator, drive or ".." can come from the repository, and two
+// repositories never share a name. Nothing when `commit` is not a commit id.
+std::optional<std::string> keptArchiveName(std::string_view repo, std::string_view commit);
+
+// Removes from `dir` every kept archive of `repo` other than the file `keep`.
+void removeOtherKeptArchives(std::string_view dir, std::string_view repo, std::string_view keep);
+
+}  // namespace recomp::net

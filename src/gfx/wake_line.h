@@ -22,17 +22,25 @@ class WakeLine {
   // before the destructor returns.
   class Connection {
    public:
+    Connection() = default;  // connects nothing
     explicit Connection(WakeLine& line) : line_(&line) {}
     Connection(Connection&& other) noexcept : line_(std::exchange(other.line_, nullptr)) {}
-    Connection& operator=(Connection&&) = delete;
+    Connection& operator=(Connection&& other) noexcept {
+      if (this != &other) {
+        close();
+        line_ = std::exchange(other.line_, nullptr);
+      }
+      return *this;
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() {
-      if (line_) line_->connect({});
-    }
+    ~Connection() { close(); }
 
    private:
-    WakeLine* line_;
+    void close() {
+      if (line_) std::exchange(line_, nullptr)->connect({});
+    }
+    WakeLine* line_ = nullptr;
   };
 
   // From now on wake() calls `ring` (on the waking thread, so it must be safe on any).

@@ -262,13 +262,13 @@ Status runGame(Game& game, const WindowSettings& settings) {
 
   // Other threads' wake-ups arrive as user events, which end the event wait on every system.
   // Disconnected before the window and SDL go.
-  std::optional<WakeLine::Connection> wakeConnection;
+  WakeLine::Connection wakeConnection;
   if (settings.wake) {
-    wakeConnection.emplace(settings.wake->open([] {
+    wakeConnection = settings.wake->open([] {
       SDL_Event wakeUp{};
       wakeUp.type = SDL_USEREVENT;
       (void)SDL_PushEvent(&wakeUp);
-    }));
+    });
   }
 
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds{1}) /

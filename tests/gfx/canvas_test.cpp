@@ -90,9 +90,10 @@ TEST(Canvas, RingIsABandInsideTheRoundedEdge) {
   const Colour rim = c.at(6, 6);     // centre 6.36 from it: a sliver of the outer edge
   EXPECT_GT(rim.r, 0);
   EXPECT_LT(rim.r, 128);
-  for (int y = 8; y < 22; ++y) {
-    for (int x = 8; x < 32; ++x)
-      expectNear(c.at(x, y), black, 0);
+  // Inside the band nothing is touched (the band's inner corners have radius 4).
+  for (int y = 9; y < 21; ++y) {
+    for (int x = 9; x < 31; ++x)
+      EXPECT_EQ(c.at(x, y), black) << x << "," << y;
   }
 }
 

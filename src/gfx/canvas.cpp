@@ -174,8 +174,7 @@ void Canvas::fillRing(float x, float y, float w, float h, float r, float t, Colo
         continue;
       }
       const float d = distance(centre(px) - cx, dy);
-      const float cover =
-          std::clamp(0.5f - d, 0.0f, 1.0f) - std::clamp(0.5f - (d + t), 0.0f, 1.0f);
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f) - std::clamp(0.5f - (d + t), 0.0f, 1.0f);
       if (cover > 0) row[px] = over(row[px], c, alphaOf(c, cover));
     }
   }

@@ -281,9 +281,9 @@ Status runGame(Game& game, const WindowSettings& settings) {
     SDL_Event e;
     for (auto now = Clock::now(); untilEvent || now < next; now = Clock::now()) {
       const int wait =
-          untilEvent ? -1
-                     : static_cast<int>(
-                           std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+          untilEvent
+              ? -1
+              : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
       if (SDL_WaitEventTimeout(&e, wait) == 0) {
         if (untilEvent) break;  // the wait failed: tick rather than spin
         continue;

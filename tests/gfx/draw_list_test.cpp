@@ -185,7 +185,7 @@ TEST_F(DrawListTest, PaintingInOrderWithoutShortcutsGivesTheSamePicture) {
   d.rect(100, 100, 80, 30, {255, 255, 255, 100});  // translucent: hides nothing
   d.rect(110, 105, 20, 10, accent);
   d.text(bold, "Top", 150, 150, ink);
-  d.rect(150, 150, -20, -20, accent);  // negative sizes
+  d.rect(150, 150, -20, -20, accent);                  // negative sizes
   d.ring(16.4f, 56.3f, 228.2f, 88.6f, 14, 2, accent);  // around the rounded rectangle
   Canvas fast(300, 200);
   rasterise(d, fast, fast.bounds());

@@ -65,8 +65,7 @@ inline void expectEveryWakeUpToEndTheRest() {
       line.wake();
     }
   }};
-  const Status ran =
-      runGame(game, {.title = "rest", .width = 200, .height = 100, .wake = &line});
+  const Status ran = runGame(game, {.title = "rest", .width = 200, .height = 100, .wake = &line});
   waker.join();
   EXPECT_TRUE(ran) << (ran ? "" : ran.error().message());
   EXPECT_EQ(answered, RestingGame::wakeUps) << "a wake-up did not end the rest";

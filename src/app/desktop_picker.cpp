@@ -74,6 +74,7 @@ void App::pickFolder(std::string title, std::function<void(std::string)> then) {
     std::lock_guard lock{mu};
     if (answer.noDialog) {
       later.emplace_back([this] { msg = noDialogMessage; });
+      wakeLine.wake();
       return;
     }
     if (!answer.folder) return;
@@ -86,6 +87,7 @@ void App::pickFolder(std::string title, std::function<void(std::string)> then) {
         heldChoices.emplace_back([then, folder] { then(folder); });
       }
     });
+    wakeLine.wake();
   });
 }
 

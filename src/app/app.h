@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/folder_look.h"
 #include "app/tasks.h"
 #include "gfx/draw_list.h"
 #include "gfx/face_source.h"
@@ -137,8 +138,8 @@ struct App final : gfx::Game {
   gfx::Size Layout(gfx::Host& host, int outsideWidth, int outsideHeight) override;
   Result<gfx::Flow> Update(gfx::Host& host) override;
   void Draw(gfx::Host& host, gfx::DrawList& target) override;
-  // The end of a tick: lets the loop rest when nothing on screen changes by itself (the start
-  // screen still looks at the game folder once a second).
+  // The end of a tick: lets the loop rest when nothing on screen changes by itself; on the
+  // start screen the game folder is looked at once a second meanwhile, and a change wakes it.
   void pace(gfx::Host& host);
   // ---- screen_keys.cpp: the keyboard, on the UI thread -----------------------------------
   // Answers `keys` in order against the regions of the last frame: Tab and Shift+Tab move the
@@ -213,6 +214,8 @@ struct App final : gfx::Game {
 
   std::shared_ptr<BuildJob> currentJob;  // UI thread; its `cancelled` is set under `mu`
   std::thread buildTask;                 // UI thread
+  // Watches the game folder while the window rests on the start screen (UI thread).
+  FolderLook look;
   // The picker and release tasks; last, so that they end before the fields they use go.
   Tasks tasks;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "port/game_files.h"
 #include "ui/focus.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
@@ -14,7 +15,8 @@ namespace recomp::app {
 namespace {
 
 // The start screen shows whether the game folder holds the game, which changes without an
-// event when files are copied in: while it shows, the window looks once this often.
+// event when files are copied in: while the window rests on it, the folder is looked at once
+// this often.
 constexpr std::chrono::milliseconds gameFolderLook{1000};
 
 // A cursor far away from every button.
@@ -60,12 +62,19 @@ void App::pace(gfx::Host& host) {
   // At the fixed rate while something moves by itself: the progress screen, the screenshot
   // timeline, keys still to answer, work queued meanwhile (a task that queues more wakes the
   // loop).
-  if (!shots.empty() || scr == screenWork || !keysWaiting.empty()) return;
-  {
+  bool moving = !shots.empty() || scr == screenWork || !keysWaiting.empty();
+  if (!moving) {
     std::lock_guard lock{mu};
-    if (!later.empty()) return;
+    moving = !later.empty();
   }
-  host.rest(scr == screenStart ? gameFolderLook : gfx::restForever);
+  // An empty game folder never holds the game: nothing to look at.
+  if (!moving && scr == screenStart && !st.Game.empty()) {
+    look.watch([game = m.Game, folder = st.Game] { return port::isGameFolder(game, folder); },
+               m.isGame(st.Game), [this] { wakeLine.wake(); }, gameFolderLook);
+  } else {
+    look.stop();
+  }
+  if (!moving) host.rest(gfx::restForever);
 }
 
 void App::Draw(gfx::Host& host, gfx::DrawList& target) {

@@ -164,26 +164,29 @@ TEST_F(Frame, TheCursorIsAHandOnlyOverAnEnabledButton) {
 }
 
 TEST_F(Frame, TheLoopRestsOnlyWhileNothingOnScreenChangesByItself) {
-  using std::chrono::milliseconds;
-  using Rest = std::optional<milliseconds>;
+  using Rest = std::optional<std::chrono::milliseconds>;
   struct Case {
     const char* what;
     screen scr;
+    bool game;
     bool queueMore;  // queued work that queues more
     Rest want;
   };
+  // The start screen with a game folder has it looked at meanwhile (FolderLook).
   const Case cases[] = {
-      // The start screen looks at the game folder once a second.
-      {"start", screenStart, false, milliseconds{1000}},
-      {"progress", screenWork, false, std::nullopt},
-      {"ready", screenDone, false, gfx::restForever},
-      {"failure", screenFail, false, gfx::restForever},
-      {"no screen", static_cast<screen>(7), false, gfx::restForever},
-      {"failure, work queued", screenFail, true, std::nullopt},
+      {"start", screenStart, true, false, gfx::restForever},
+      {"start, no game", screenStart, false, false, gfx::restForever},
+      {"progress", screenWork, true, false, std::nullopt},
+      {"ready", screenDone, true, false, gfx::restForever},
+      {"failure", screenFail, true, false, gfx::restForever},
+      {"no screen", static_cast<screen>(7), true, false, gfx::restForever},
+      {"failure, work queued", screenFail, true, true, std::nullopt},
   };
+  const std::string game = makeGame();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     a.scr = c.scr;
+    a.st.Game = c.game ? game : "";
     if (c.queueMore) {
       std::lock_guard lock{a.mu};
       a.later.emplace_back([this] {

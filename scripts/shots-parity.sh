@@ -38,27 +38,6 @@ if [ ! "$out/shots-diff" -nt tools/shots_diff.cpp ] || [ ! "$out/shots-diff" -nt
   c++ -std=c++23 -O2 -Wall -Wextra -Werror -Isrc tools/shots_diff.cpp -lpng -o "$out/shots-diff"
 fi
 
-# The pointer in the display's far corner, away from the centred windows: no button is lit.
-# Xvfb resets when its last client leaves, which puts the pointer back in the middle of the
-# screen, over the windows: the client that moves it stays until the script closes its input.
-geometry=$(xdotool getdisplaygeometry) || {
-  echo "shots-parity: cannot reach the X display '$DISPLAY'" >&2
-  exit 1
-}
-read -r width height <<<"$geometry"
-corner="X=$((width - 1)) Y=$((height - 1))"
-coproc HOLDER { xdotool mousemove "$((width - 1))" "$((height - 1))" exec --sync sh -c 'echo moved; read -r _'; }
-# shellcheck disable=SC2034  # closed by the trap
-holder_input=${HOLDER[1]}
-trap 'exec {holder_input}>&-' EXIT
-pointer_in_corner() {
-  [ "$(xdotool getmouselocation --shell | head -n 2 | paste -sd ' ')" = "$corner" ]
-}
-if ! read -r -t 10 -u "${HOLDER[0]}" _ || ! pointer_in_corner; then
-  echo "shots-parity: cannot move the pointer off the windows" >&2
-  exit 1
-fi
-
 # capture <side> <program and arguments...>: the program writes its images into $out/<side>.
 capture() {
   local side=$1
@@ -110,19 +89,13 @@ compare_all() {
   return $failed
 }
 
-# A pointer that moved over a window would light a button in one set of images.
-capture_checked() {
-  capture_both || exit 1
-  pointer_in_corner || { echo "shots-parity: the pointer left the corner during the captures" >&2; exit 1; }
-}
-
 start=$SECONDS
-capture_checked
+capture_both || exit 1
 if ! compare_all; then
   # The build screens show the time since the build began, which a stalled frame can put a
   # second apart: a difference must survive a second capture.
   echo "shots-parity: the images differ; capturing them once more" >&2
-  capture_checked
+  capture_both || exit 1
   compare_all || { echo "shots-parity: FAILED: the Linux and Windows screenshots differ outside the masks (images in $out)" >&2; exit 1; }
 fi
 echo "shots-parity: the Linux and Windows screenshots are equal outside the masks ($((SECONDS - start)) s)"

@@ -31,6 +31,8 @@ class Host final : public gfx::Host {
   bool leftPressed() const override { return false; }
   gfx::Point cursor() const override { return {INT_MIN / 2, INT_MIN / 2}; }
   void setCursor(gfx::CursorShape) override {}
+  std::span<const gfx::KeyPress> keys() const override { return {}; }
+  void rest(std::chrono::milliseconds) override {}
 };
 
 std::unique_ptr<app::App> windowApp() {

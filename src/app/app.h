@@ -10,14 +10,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/folder_look.h"
 #include "app/tasks.h"
 #include "gfx/draw_list.h"
 #include "gfx/face_source.h"
 #include "gfx/game.h"
+#include "gfx/wake_line.h"
 #include "port/manifest.h"
 #include "port/release.h"
 #include "port/state.h"
@@ -66,6 +69,9 @@ struct App final : gfx::Game {
   // when it shows again or a build starts, so a running build's result stays its own.
   std::vector<std::function<void()>> heldChoices;
   bool quitting = false;
+  // Keys that came after a key or click that ran an action in the same tick: they are
+  // answered on the next tick, against the frame that the action brought.
+  std::vector<gfx::KeyPress> keysWaiting;
 
   // ---- Shared with the background tasks: touched only while holding mu ---------------------
   std::mutex mu;
@@ -91,6 +97,9 @@ struct App final : gfx::Game {
   // that the system may give its id to another one) only once none is left.
   int killsInFlight = 0;
   std::condition_variable buildChanged;  // a kill returned, a build task ended
+  // Woken (any thread, with or without `mu`) after every change that background tasks make to
+  // what is drawn: the window's loop may be resting until an event.
+  gfx::WakeLine wakeLine;
 
   // ---- Screenshot mode (UI thread) ---------------------------------------------------------
   std::int64_t shotN = 0;
@@ -135,6 +144,15 @@ struct App final : gfx::Game {
   gfx::Size Layout(gfx::Host& host, int outsideWidth, int outsideHeight) override;
   Result<gfx::Flow> Update(gfx::Host& host) override;
   void Draw(gfx::Host& host, gfx::DrawList& target) override;
+  // The end of a tick: lets the loop rest when nothing on screen changes by itself; on the
+  // start screen the game folder is looked at once a second meanwhile, and a change wakes it.
+  void pace(gfx::Host& host);
+  // ---- screen_keys.cpp: the keyboard, on the UI thread -----------------------------------
+  // Answers `keys` in order against the regions of the last frame: Tab and Shift+Tab move the
+  // focus, Enter and Space press the focused button, Enter with no focus the screen's primary
+  // button, Escape the screen's way back. Once an action has run (`acted`: a click ran one
+  // this tick), the keys after it wait in keysWaiting for the next tick.
+  void answerKeys(std::span<const gfx::KeyPress> keys, bool acted);
   // ---- screen_start.cpp, screen_progress.cpp, screen_result.cpp: drawn with `mu` held ------
   void drawStart(gfx::DrawList& target);
   void drawWork(gfx::DrawList& target);
@@ -206,6 +224,8 @@ struct App final : gfx::Game {
 
   std::shared_ptr<BuildJob> currentJob;  // UI thread; its `cancelled` is set under `mu`
   std::thread buildTask;                 // UI thread
+  // Watches the game folder while the window rests on the start screen (UI thread).
+  FolderLook look;
   // The picker and release tasks; last, so that they end before the fields they use go.
   Tasks tasks;
 };

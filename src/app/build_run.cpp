@@ -217,6 +217,7 @@ void App::finish(std::int64_t code, BuildJob& job) {
       scr = screenFail;
     }
   });
+  wakeLine.wake();
 
   // A task whose build was replaced by a newer one keeps to its own reason.
   std::string& why = current ? reason : job.reason;

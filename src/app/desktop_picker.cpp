@@ -80,6 +80,7 @@ void App::pickFolder(std::string title, std::function<void(std::string)> then) {
     std::lock_guard lock{mu};
     if (answer.noDialog) {
       later.emplace_back([this] { msg = noDialogMessage; });
+      wakeLine.wake();
       return;
     }
     if (!answer.folder) return;
@@ -92,6 +93,7 @@ void App::pickFolder(std::string title, std::function<void(std::string)> then) {
         heldChoices.emplace_back([then, folder] { then(folder); });
       }
     });
+    wakeLine.wake();
   });
 }
 

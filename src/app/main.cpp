@@ -63,7 +63,8 @@ int run(int argc, char** argv) {
   const gfx::WindowSettings window{.title = a.m.Title + " \u2014 recomp installer " + a.version,
                                    .width = ui::windowWidth,
                                    .height = ui::windowHeight,
-                                   .ticksPerSecond = 30};
+                                   .ticksPerSecond = 30,
+                                   .wake = &a.wakeLine};
   if (auto ran = gfx::runGame(a, window); !ran) app::fatal(ran.error());
   // The loop ended normally. Background tasks may still use the record, so it is never
   // destroyed: the process ends without waiting for them.

@@ -1,13 +1,28 @@
 // The frame operations that the window's loop calls on the UI thread, and the window chrome:
 // background, header, release button and message line. The screens draw between them.
+#include <chrono>
+#include <climits>
 #include <mutex>
 #include <string>
 
 #include "app/app.h"
+#include "port/game_files.h"
+#include "ui/focus.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 
 namespace recomp::app {
+namespace {
+
+// The start screen shows whether the game folder holds the game, which changes without an
+// event when files are copied in: while the window rests on it, the folder is looked at once
+// this often.
+constexpr std::chrono::milliseconds gameFolderLook{1000};
+
+// A cursor far away from every button.
+constexpr gfx::Point noCursor{INT_MIN / 2, INT_MIN / 2};
+
+}  // namespace
 
 gfx::Size App::Layout(gfx::Host& host, int outsideWidth, int outsideHeight) {
   kit.k = host.deviceScale();
@@ -23,21 +38,48 @@ Result<gfx::Flow> App::Update(gfx::Host& host) {
   runLater();
   if (scr == screenStart) applyHeldChoices();
   if (!shots.empty()) shotScene();
-  // Clicks are matched against the frame the user saw.
+  // Clicks and keys are matched against the frame the user saw.
   kit.hits = kit.nextHits;
+  if (kit.focus && !ui::findFocus(kit.hits, *kit.focus)) kit.focus.reset();
+  bool acted = false;
   if (host.leftPressed()) {
+    kit.focus.reset();
+    kit.ring = false;
     if (const ui::hit* h = kit.hitAt(ui::logical(host.cursor(), kit.k))) {
       const auto action = h->fn;  // a copy: the action may change what is drawn next
       action();
+      acted = true;
     }
   }
+  // The screenshots show the scenes alone: no focus, no hover.
+  if (shots.empty()) answerKeys(host.keys(), acted);
   host.setCursor(kit.hover ? gfx::CursorShape::pointer : gfx::CursorShape::arrow);
+  pace(host);
   return gfx::Flow::proceed;
+}
+
+void App::pace(gfx::Host& host) {
+  // At the fixed rate while something moves by itself: the progress screen, the screenshot
+  // timeline, keys still to answer, work queued meanwhile (a task that queues more wakes the
+  // loop).
+  bool moving = !shots.empty() || scr == screenWork || !keysWaiting.empty();
+  if (!moving) {
+    std::lock_guard lock{mu};
+    moving = !later.empty();
+  }
+  // An empty game folder never holds the game: nothing to look at.
+  if (!moving && scr == screenStart && !st.Game.empty()) {
+    look.watch([game = m.Game, folder = st.Game] { return port::isGameFolder(game, folder); },
+               m.isGame(st.Game), [this] { wakeLine.wake(); }, gameFolderLook);
+  } else {
+    look.stop();
+  }
+  if (!moving) host.rest(gfx::restForever);
 }
 
 void App::Draw(gfx::Host& host, gfx::DrawList& target) {
   using namespace ui;
-  kit.begin(host.cursor());
+  kit.begin(shots.empty() ? host.cursor() : noCursor, scr);
   target.fill(bg);
   kit.rect(target, 0, 0, windowWidth, headerHeight, headerBand);
   kit.rect(target, 0, headerHeight - accentStripHeight, windowWidth, accentStripHeight, accent);
@@ -75,6 +117,8 @@ void App::Draw(gfx::Host& host, gfx::DrawList& target) {
              warn);
   }
   if (!shots.empty() && frame % 8 == 7) saveShot(target);
+  // The shape follows this frame at once: the loop may rest until the next event.
+  host.setCursor(kit.hover ? gfx::CursorShape::pointer : gfx::CursorShape::arrow);
 }
 
 }  // namespace recomp::app

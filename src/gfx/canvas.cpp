@@ -146,6 +146,40 @@ void Canvas::fillCircle(float cx, float cy, float r, Colour c, Box clip) {
   }
 }
 
+void Canvas::fillRing(float x, float y, float w, float h, float r, float t, Colour c, Box clip) {
+  if (!(w > 0) || !(h > 0) || !(t > 0) || c.a == 0) return;
+  r = std::clamp(r, 0.0f, std::min(w, h) / 2);
+  const Box shape{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
+                  static_cast<int>(std::ceil(x + w)), static_cast<int>(std::ceil(y + h))};
+  const Box b = intersect(intersect(shape, clip), bounds());
+  const float cx = x + w / 2, cy = y + h / 2;
+  const float hx = w / 2 - r, hy = h / 2 - r;  // the half sizes of the corners' centres
+  // Signed distance of a pixel's centre from the edge, negative inside.
+  const auto distance = [&](float dx, float dy) {
+    const float qx = std::abs(dx) - hx, qy = std::abs(dy) - hy;
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+  };
+  // On rows between the corners, the columns deeper inside than the band are skipped.
+  const float reach = t + 1;
+  const int skipFrom = static_cast<int>(std::ceil(x + reach));
+  const int skipTo = static_cast<int>(std::floor(x + w - reach));
+  for (int py = b.y0; py < b.y1; ++py) {
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+    const float dy = centre(py) - cy;
+    const bool straight = std::abs(dy) + reach <= h / 2 && std::abs(dy) <= hy;
+    for (int px = b.x0; px < b.x1; ++px) {
+      if (straight && px >= skipFrom && px < skipTo) {
+        px = skipTo - 1;
+        continue;
+      }
+      const float d = distance(centre(px) - cx, dy);
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f) - std::clamp(0.5f - (d + t), 0.0f, 1.0f);
+      if (cover > 0) row[px] = over(row[px], c, alphaOf(c, cover));
+    }
+  }
+}
+
 void Canvas::blitMask(const std::uint8_t* mask, int w, int h, int pitch, int x, int y, Colour c,
                       Box clip) {
   if (c.a == 0) return;

@@ -38,6 +38,10 @@ class Canvas {
   void fillRect(float x, float y, float w, float h, Colour c, Box clip);
   // The disc of radius r around (cx, cy), edges smoothed over one pixel.
   void fillCircle(float cx, float cy, float r, Colour c, Box clip);
+  // The band t wide along the inside of the edge of a rectangle from (x, y), w wide and h
+  // high, whose corners are rounded with radius r (at most half of w and of h); both edges of
+  // the band smoothed over one pixel.
+  void fillRing(float x, float y, float w, float h, float r, float t, Colour c, Box clip);
   // A coverage mask (0 none, 255 full) of w by h bytes, rows `pitch` bytes apart, with its
   // top-left pixel at (x, y), painted in `c`.
   void blitMask(const std::uint8_t* mask, int w, int h, int pitch, int x, int y, Colour c,

@@ -76,6 +76,7 @@ Box commandBox(const Command& command, const DrawList& list) {
             [](const CircleCommand& c) {
               return c.r > 0 ? around(c.cx - c.r, c.cy - c.r, c.cx + c.r, c.cy + c.r) : Box{};
             },
+            [](const RingCommand& r) { return around(r.x, r.y, r.x + r.w, r.y + r.h); },
             [](const TextCommand& t) { return t.face->inkBox(t.s, t.x, t.y); }},
       command);
   return intersect(box, list.bounds());
@@ -141,6 +142,9 @@ void rasterise(const DrawList& list, Canvas& dst, Box clip) {
       std::visit(Visit{[&](const FillCommand& f) { dst.fill(f.c, part); },
                        [&](const RectCommand& r) { dst.fillRect(r.x, r.y, r.w, r.h, r.c, part); },
                        [&](const CircleCommand& c) { dst.fillCircle(c.cx, c.cy, c.r, c.c, part); },
+                       [&](const RingCommand& r) {
+                         dst.fillRing(r.x, r.y, r.w, r.h, r.r, r.t, r.c, part);
+                       },
                        [&](const TextCommand& t) { t.face->draw(dst, t.s, t.x, t.y, t.c, part); }},
                  command);
     };

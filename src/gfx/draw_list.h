@@ -29,6 +29,12 @@ struct CircleCommand {
   Colour c;
   friend bool operator==(const CircleCommand&, const CircleCommand&) = default;
 };
+// A rounded rectangle's edge band, t wide, inside the rectangle (Canvas::fillRing).
+struct RingCommand {
+  float x, y, w, h, r, t;
+  Colour c;
+  friend bool operator==(const RingCommand&, const RingCommand&) = default;
+};
 // The face must outlive every list that names it.
 struct TextCommand {
   const Face* face;
@@ -37,7 +43,7 @@ struct TextCommand {
   Colour c;
   friend bool operator==(const TextCommand&, const TextCommand&) = default;
 };
-using Command = std::variant<FillCommand, RectCommand, CircleCommand, TextCommand>;
+using Command = std::variant<FillCommand, RectCommand, CircleCommand, RingCommand, TextCommand>;
 
 // The screen image as the frame operations see it: a size in device pixels and the commands
 // drawn into it so far, in order.
@@ -58,6 +64,9 @@ class DrawList {
   }
   void circle(float cx, float cy, float r, Colour c) {
     commands_.emplace_back(CircleCommand{cx, cy, r, c});
+  }
+  void ring(float x, float y, float w, float h, float r, float t, Colour c) {
+    commands_.emplace_back(RingCommand{x, y, w, h, r, t, c});
   }
   // `s` with its line box's top-left corner at (x, y).
   void text(const Face& face, std::string_view s, float x, float y, Colour c) {

@@ -2,11 +2,14 @@
 // operations that the loop calls on the thread that runs it.
 #pragma once
 
+#include <chrono>
+#include <span>
 #include <string>
 
 #include "core/error.h"
 #include "gfx/draw_list.h"
 #include "gfx/geometry.h"
+#include "gfx/wake_line.h"
 
 namespace recomp::gfx {
 
@@ -16,6 +19,19 @@ struct Size {
 };
 
 enum class CursorShape { arrow, pointer };
+
+// The keys the program answers to; every other key is left out.
+enum class Key { tab, enter, space, escape };
+
+struct KeyPress {
+  Key key = Key::tab;
+  bool shift = false;   // held with Shift (Shift+Tab goes backwards)
+  bool repeat = false;  // made by holding the key down
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// A rest with no time limit: the next tick waits for an event.
+inline constexpr std::chrono::milliseconds restForever = std::chrono::milliseconds::max();
 
 // The window's side of a tick or a frame. Input is a snapshot taken at the start of the tick.
 class Host {
@@ -29,7 +45,15 @@ class Host {
   // The cursor in device pixels of the screen image; far outside it when the cursor is not
   // over the window.
   virtual Point cursor() const = 0;
+  // Shown from the end of the frame drawn after the call.
   virtual void setCursor(CursorShape shape) = 0;
+  // The keys pressed since the previous tick, in order.
+  virtual std::span<const KeyPress> keys() const = 0;
+  // Nothing on screen changes by itself for `limit` (restForever: until an event): the loop
+  // may wait that long for the tick after this one instead of a tick period. An event (input,
+  // a window change, a wake-up from another thread) brings the tick forward again. Asked
+  // afresh on every tick; without it the ticks keep their fixed rate.
+  virtual void rest(std::chrono::milliseconds limit) = 0;
 
  protected:
   ~Host() = default;
@@ -53,12 +77,14 @@ struct WindowSettings {
   std::string title;
   int width = 0, height = 0;  // logical pixels; the window is this size at every scale
   int ticksPerSecond = 30;
+  WakeLine* wake = nullptr;  // connected to the loop while it runs
 };
 
 // Opens the window and runs the loop on the calling thread until Update returns the
 // termination marker (success) or an error, or the window system fails. Each tick calls
 // Layout, Update and Draw in that order; the close button only sets closeRequested. Between
-// ticks the thread sleeps in the window system's event wait.
+// ticks the thread sleeps in the window system's event wait, a tick period or as long as the
+// last tick allowed (Host::rest).
 Status runGame(Game& game, const WindowSettings& settings);
 
 }  // namespace recomp::gfx

@@ -2,10 +2,12 @@
 // a frame's commands differ from the last frame's.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,22 @@ using Clock = std::chrono::steady_clock;
 // Ticks that fell behind by more than this many periods (the window was dragged, the machine
 // slept) are dropped instead of run in a burst.
 constexpr int kMaxLateTicks = 4;
+
+std::optional<Key> keyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_TAB:
+      return Key::tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::enter;
+    case SDLK_SPACE:
+      return Key::space;
+    case SDLK_ESCAPE:
+      return Key::escape;
+    default:
+      return std::nullopt;
+  }
+}
 
 Error sdlError(std::string_view what) {
   return Error{"window: " + std::string{what} + ": " + SDL_GetError()};
@@ -66,6 +84,11 @@ class WindowHost final : public Host {
   bool leftPressed() const override { return leftPressed_; }
   Point cursor() const override { return cursor_; }
   void setCursor(CursorShape shape) override { wantedShape_ = shape; }
+  std::span<const KeyPress> keys() const override { return keys_; }
+  void rest(std::chrono::milliseconds limit) override { rest_ = limit; }
+
+  // How long the tick just run lets the loop wait for the next one; none: a tick period.
+  std::optional<std::chrono::milliseconds> restLimit() const { return rest_; }
 
   void handle(const SDL_Event& e) {
     switch (e.type) {
@@ -82,6 +105,13 @@ class WindowHost final : public Host {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) leftPressed_ = true;
         break;
+      case SDL_KEYDOWN:
+        if (const auto key = keyOf(e.key.keysym.sym)) {
+          keys_.push_back({.key = *key,
+                           .shift = (e.key.keysym.mod & KMOD_SHIFT) != 0,
+                           .repeat = e.key.repeat != 0});
+        }
+        break;
       default:
         break;
     }
@@ -90,6 +120,7 @@ class WindowHost final : public Host {
   // Reads the scale and the cursor for the coming tick and keeps the window at its logical
   // size in device pixels where the window system does not scale it.
   void beginTick() {
+    rest_.reset();
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &w, &h);
     SDL_GetWindowSizeInPixels(window_, &pw, &ph);
@@ -121,6 +152,11 @@ class WindowHost final : public Host {
 
   void endTick() {
     leftPressed_ = false;
+    keys_.clear();
+  }
+
+  // After the frame: the shape that the tick or the frame asked for.
+  void showCursor() {
     if (wantedShape_ != shownShape_) {
       SDL_Cursor* c = (wantedShape_ == CursorShape::pointer ? hand_ : arrow_).get();
       if (c) SDL_SetCursor(c);
@@ -186,6 +222,8 @@ class WindowHost final : public Host {
   Size askedSize_;            // the window size last asked for, in device pixels
   bool closeRequested_ = false;
   bool leftPressed_ = false;
+  std::vector<KeyPress> keys_;
+  std::optional<std::chrono::milliseconds> rest_;
   bool showAll_ = true;
   Point cursor_{INT_MIN / 2, INT_MIN / 2};
   CursorShape wantedShape_ = CursorShape::arrow;
@@ -222,23 +260,48 @@ Status runGame(Game& game, const WindowSettings& settings) {
   SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   SDL_ShowWindow(window.get());
 
+  // Other threads' wake-ups arrive as user events, which end the event wait on every system.
+  // Disconnected before the window and SDL go.
+  WakeLine::Connection wakeConnection;
+  if (settings.wake) {
+    wakeConnection = settings.wake->open([] {
+      SDL_Event wakeUp{};
+      wakeUp.type = SDL_USEREVENT;
+      (void)SDL_PushEvent(&wakeUp);
+    });
+  }
+
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds{1}) /
                       std::max(settings.ticksPerSecond, 1);
-  auto next = Clock::now();
+  auto next = Clock::now();  // the next tick, unless an event brings it forward
+  auto lastTick = next;
+  bool resting = false;     // the last tick allowed a rest: an event ends it
+  bool untilEvent = false;  // a rest without a time limit
   for (;;) {
     SDL_Event e;
-    for (auto now = Clock::now(); now < next; now = Clock::now()) {
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) host.handle(e);
+    for (auto now = Clock::now(); untilEvent || now < next; now = Clock::now()) {
+      const int wait =
+          untilEvent
+              ? -1
+              : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+      if (SDL_WaitEventTimeout(&e, wait) == 0) {
+        if (untilEvent) break;  // the wait failed: tick rather than spin
+        continue;
+      }
+      host.handle(e);
+      if (resting) {
+        // Input answered at once, but never faster than the fixed rate.
+        resting = untilEvent = false;
+        next = std::max(lastTick + period, Clock::now());
+      }
     }
     // The wait has just read the window system's events; take what it queued without asking
     // the window system again.
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       host.handle(e);
     }
-    next += period;
-    if (Clock::now() - next > kMaxLateTicks * period) next = Clock::now() + period;
 
+    lastTick = Clock::now();
     host.beginTick();
     const Size size = game.Layout(host, settings.width, settings.height);
     auto flow = game.Update(host);
@@ -248,6 +311,17 @@ Status runGame(Game& game, const WindowSettings& settings) {
     DrawList frame(size.width, size.height);
     game.Draw(host, frame);
     if (auto shown = host.present(std::move(frame)); !shown) return shown;
+    host.showCursor();
+
+    if (const auto limit = host.restLimit()) {
+      resting = true;
+      untilEvent = *limit == restForever;
+      if (!untilEvent) next = lastTick + *limit;
+    } else {
+      resting = untilEvent = false;
+      next += period;
+      if (Clock::now() - next > kMaxLateTicks * period) next = Clock::now() + period;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/kit.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ui/layout.h"
 #include "ui/palette.h"
@@ -13,10 +14,11 @@ Point logical(gfx::Point device, double k) {
   return {static_cast<int>(device.x / k), static_cast<int>(device.y / k)};
 }
 
-void Kit::begin(gfx::Point cursorNow) {
+void Kit::begin(gfx::Point cursorNow, int scopeNow) {
   nextHits.clear();
   hover = false;
   cursor = cursorNow;
+  scope = scopeNow;
 }
 
 const hit* Kit::hitAt(Point p) const {
@@ -85,12 +87,28 @@ void Kit::button(gfx::DrawList& dst, double x, double y, double w, double h, std
     hover = true;
     base = lighter(base, 24);
   }
-  round(dst, x, y, w, h, 8, base);
+  round(dst, x, y, w, h, buttonRadius, base);
   const double size = h >= 50 ? 18 : 15;
   const faceKind kind = primary ? faceBold : faceRegular;
   text(dst, label, x + (w - width(label, size, kind)) / 2, y + (h - 1.25 * size) / 2, size, kind,
        fg);
-  if (on) nextHits.push_back({region, std::move(fn)});
+  if (!on) return;
+  const auto nth = static_cast<int>(
+      std::ranges::count_if(nextHits, [&](const hit& other) { return other.label == label; }));
+  if (ring && focus == Focus{.scope = scope, .label = std::string{label}, .nth = nth}) {
+    // Apart from the button by a gap, so that it shows around a button in the accent colour.
+    const double out = focusGap + focusRingWidth;
+    dst.ring(static_cast<float>((x - out) * k), static_cast<float>((y - out) * k),
+             static_cast<float>((w + 2 * out) * k), static_cast<float>((h + 2 * out) * k),
+             static_cast<float>((buttonRadius + out) * k), static_cast<float>(focusRingWidth * k),
+             accent_);
+  }
+  nextHits.push_back({.r = region,
+                      .fn = std::move(fn),
+                      .label = std::string{label},
+                      .primary = primary,
+                      .scope = scope,
+                      .nth = nth});
 }
 
 void Kit::card(gfx::DrawList& dst, double y, double h, std::string_view label) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,10 +36,24 @@ struct Rectangle {
   }
 };
 
-// One clickable region of a frame and what a click on it does.
+// One clickable region of a frame and what a click on it does, with what the keyboard needs
+// to know of its button: the screen it was drawn on (Kit::scope), its label, whether it is a
+// primary button, and how many enabled buttons with the same label came before it.
 struct hit {
   Rectangle r;
   std::function<void()> fn;
+  std::string label{};
+  bool primary = false;
+  int scope = 0;
+  int nth = 0;
+};
+
+// The button with the keyboard focus (ui/focus.h).
+struct Focus {
+  int scope = 0;
+  std::string label{};
+  int nth = 0;
+  friend bool operator==(const Focus&, const Focus&) = default;
 };
 
 // A device-pixel cursor in logical pixels: each coordinate divided by k, truncated.
@@ -53,13 +68,17 @@ class Kit {
   double k = 1;  // device scale factor
   // Faces by (size in quarter device pixels, truncated; kind); made on first use, kept.
   std::map<std::pair<std::int64_t, int>, gfx::Face> faces;
-  std::vector<hit> hits;      // regions of the last completed frame
-  std::vector<hit> nextHits;  // regions of the frame being drawn
-  bool hover = false;         // an enabled button is under the cursor in this frame
-  gfx::Point cursor;          // device pixels, as read at the start of the frame
+  std::vector<hit> hits;       // regions of the last completed frame
+  std::vector<hit> nextHits;   // regions of the frame being drawn
+  bool hover = false;          // an enabled button is under the cursor in this frame
+  gfx::Point cursor;           // device pixels, as read at the start of the frame
+  int scope = 0;               // the screen being drawn, as the program numbers its screens
+  std::optional<Focus> focus;  // the button the keyboard acts on
+  bool ring = false;           // the focus is shown: a key has moved it
 
-  // A new frame: no regions yet, nothing hovered, the cursor where it is now.
-  void begin(gfx::Point cursorNow);
+  // A new frame of screen `scopeNow`: no regions yet, nothing hovered, the cursor where it is
+  // now.
+  void begin(gfx::Point cursorNow, int scopeNow = 0);
   // The first region of the last frame, in the order they were added, that holds `p`.
   const hit* hitAt(Point p) const;
 
@@ -76,7 +95,8 @@ class Kit {
   // A filled rectangle with corners of radius r, at most half the height and half the width.
   void round(gfx::DrawList& dst, double x, double y, double w, double h, double r, Colour c);
   // A button that, when `on`, adds its region with `fn` to nextHits and lights up under the
-  // cursor; when not `on` it is drawn greyed out and cannot be clicked.
+  // cursor; when not `on` it is drawn greyed out and cannot be clicked. The focused button,
+  // while the ring is shown, has a ring in the accent colour around it.
   void button(gfx::DrawList& dst, double x, double y, double w, double h, std::string_view label,
               bool primary, bool on, std::function<void()> fn);
   // A section panel across the window with a small caption.

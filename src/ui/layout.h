@@ -35,6 +35,12 @@ inline constexpr double notesTop = 376;        // start: the port's notes for th
 inline constexpr double notesLineHeight = 22;
 inline constexpr double builtInTop = 156;  // ready: "Built in <build folder>"
 
+// Buttons: the corner radius, and the keyboard focus ring, `focusRingWidth` wide and
+// `focusGap` outside the button's edge.
+inline constexpr double buttonRadius = 8;
+inline constexpr double focusGap = 2;
+inline constexpr double focusRingWidth = 2;
+
 // The foot of the screen: a closing line of text, the row of buttons of the build screens,
 // and the notice line under everything.
 inline constexpr double footLineTop = 506;

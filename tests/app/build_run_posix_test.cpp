@@ -2,6 +2,7 @@
 // script runs in a real pseudo terminal.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <regex>
 
@@ -91,6 +92,22 @@ TEST_F(BuildRun, AFailedDownloadStopsBeforeTheSetup) {
   EXPECT_NE(t.find("downloading owner/port: 404 Not Found\n"), std::string::npos) << t;
   EXPECT_EQ(t.find("> sh"), std::string::npos);
   EXPECT_NE(buildLog().find("\n== exit code -1 after "), std::string::npos);
+}
+
+TEST_F(BuildRun, TheEndOfABuildWakesTheWindowOnceItsResultIsQueued) {
+  std::atomic<int> wakes{0};
+  std::size_t queued = 0;
+  const gfx::WakeLine::Connection line = a.wakeLine.open([&] {
+    ++wakes;
+    queued = a.later.size();  // the waking thread holds mu
+  });
+  a.archiveBase = server.base() + "/missing";
+  a.build();
+  a.waitForBuild();
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(queued, 1u);
+  a.runLater();
+  EXPECT_EQ(a.scr, screenFail);
 }
 
 TEST_F(BuildRun, NoSetupCommandOrOneThatCannotStart) {

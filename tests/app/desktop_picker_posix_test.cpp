@@ -2,6 +2,7 @@
 // waits for the picker task, then runs what it queued as the next Update would.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ class FolderPicker : public ::testing::Test {
     return tmp.path("Night Run");
   }
 
-  // What the picker queued, run on this thread; how many closures there were.
+  // What the picker queued, run on this thread; how many closures there were. Each came
+  // with a wake-up of the window.
   std::size_t settle() {
     a.waitForTasks();
     std::size_t queued = 0;
@@ -47,6 +49,7 @@ class FolderPicker : public ::testing::Test {
       std::lock_guard lock{a.mu};
       queued = a.later.size();
     }
+    EXPECT_EQ(wakes.exchange(0), static_cast<int>(queued));
     a.runLater();
     return queued;
   }
@@ -54,6 +57,8 @@ class FolderPicker : public ::testing::Test {
   test::TempDir tmp;
   test::EnvOverride path{"PATH", tmp.mkdir("bin")};
   App a;
+  std::atomic<int> wakes{0};
+  gfx::WakeLine::Connection line = a.wakeLine.open([this] { ++wakes; });
 };
 
 TEST_F(FolderPicker, AGameFolderIsTakenWithoutItsTrailingSlash) {

@@ -1,6 +1,7 @@
 // The release check on its task: what it stores for the header's button.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -31,11 +32,14 @@ class ReleaseTask : public ::testing::Test {
   }
   App a;
   test::LoopbackServer server;
+  std::atomic<int> wakes{0};
+  gfx::WakeLine::Connection line = a.wakeLine.open([this] { ++wakes; });
 };
 
 TEST_F(ReleaseTask, StoresTheNewerRelease) {
   check(R"([{"tag_name":"v9.9.9","html_url":"https://h/9"}])");
   EXPECT_EQ(stored(), (std::pair<std::string, std::string>{"v9.9.9", "https://h/9"}));
+  EXPECT_EQ(wakes, 1) << "the window may be resting: the header's button must show";
 }
 
 TEST_F(ReleaseTask, IgnoresAnAddressThatIsNotHttps) {

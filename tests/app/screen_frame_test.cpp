@@ -2,7 +2,9 @@
 // work, the close request, the cursor shape and the window chrome.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 #include "ui/layout.h"
 #include "ui/palette.h"
@@ -29,7 +31,7 @@ TEST_F(Frame, LayoutStoresTheScaleAndSizesTheImageInDevicePixels) {
 TEST_F(Frame, ClicksMapToLogicalPixelsByTruncation) {
   host.scale = 1.5;
   int clicks = 0;
-  a.kit.nextHits = {{{{66, 66}, {67, 67}}, [&] { ++clicks; }}};
+  a.kit.nextHits = {{.r = {{66, 66}, {67, 67}}, .fn = [&] { ++clicks; }}};
   struct Case {
     gfx::Point device;
     int want;
@@ -47,8 +49,8 @@ TEST_F(Frame, ClicksMapToLogicalPixelsByTruncation) {
 
 TEST_F(Frame, TheFirstRegionWinsAndAClickRunsOneActionOnce) {
   std::vector<int> ran;
-  a.kit.nextHits = {{{{0, 0}, {100, 100}}, [&] { ran.push_back(1); }},
-                    {{{50, 50}, {150, 150}}, [&] { ran.push_back(2); }}};
+  a.kit.nextHits = {{.r = {{0, 0}, {100, 100}}, .fn = [&] { ran.push_back(1); }},
+                    {.r = {{50, 50}, {150, 150}}, .fn = [&] { ran.push_back(2); }}};
   host.at = {60, 60};
   host.pressed = true;
   ASSERT_TRUE(a.Update(host));
@@ -68,7 +70,7 @@ TEST_F(Frame, TheFirstRegionWinsAndAClickRunsOneActionOnce) {
 
 TEST_F(Frame, ClicksMatchTheRegionsOfTheFrameDrawnLast) {
   std::vector<std::string> ran;
-  a.kit.nextHits = {{{{0, 0}, {10, 10}}, [&] { ran.emplace_back("seen"); }}};
+  a.kit.nextHits = {{.r = {{0, 0}, {10, 10}}, .fn = [&] { ran.emplace_back("seen"); }}};
   {
     std::lock_guard lock{a.mu};
     // Queued work that changes the screen runs first, but the click still hits what was seen.
@@ -146,12 +148,12 @@ TEST_F(Frame, CloseWithoutASetupOrByQuittingKillsNothing) {
 TEST_F(Frame, TheCursorIsAHandOnlyOverAnEnabledButton) {
   a.st.Game = makeGame();
   ASSERT_TRUE(tick());
-  pointAt(700, 500);  // the Build button, enabled
+  pointAt(700, 500);    // the Build button, enabled
+  ASSERT_TRUE(tick());  // the frame drawn under the cursor sets the shape at once
+  EXPECT_EQ(host.shape, gfx::CursorShape::pointer);
   ASSERT_TRUE(tick());
-  ASSERT_TRUE(tick());  // the frame drawn under the cursor sets the shape on the next tick
   EXPECT_EQ(host.shape, gfx::CursorShape::pointer);
   pointAt(450, 560);  // nothing there
-  ASSERT_TRUE(tick());
   ASSERT_TRUE(tick());
   EXPECT_EQ(host.shape, gfx::CursorShape::arrow);
   a.st.Game.clear();  // the Build button disabled
@@ -159,6 +161,43 @@ TEST_F(Frame, TheCursorIsAHandOnlyOverAnEnabledButton) {
   ASSERT_TRUE(tick());
   ASSERT_TRUE(tick());
   EXPECT_EQ(host.shape, gfx::CursorShape::arrow);
+}
+
+TEST_F(Frame, TheLoopRestsOnlyWhileNothingOnScreenChangesByItself) {
+  using Rest = std::optional<std::chrono::milliseconds>;
+  struct Case {
+    const char* what;
+    screen scr;
+    bool game;
+    bool queueMore;  // queued work that queues more
+    Rest want;
+  };
+  // The start screen with a game folder has it looked at meanwhile (FolderLook).
+  const Case cases[] = {
+      {"start", screenStart, true, false, gfx::restForever},
+      {"start, no game", screenStart, false, false, gfx::restForever},
+      {"progress", screenWork, true, false, std::nullopt},
+      {"ready", screenDone, true, false, gfx::restForever},
+      {"failure", screenFail, true, false, gfx::restForever},
+      {"no screen", static_cast<screen>(7), true, false, gfx::restForever},
+      {"failure, work queued", screenFail, true, true, std::nullopt},
+  };
+  const std::string game = makeGame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a.scr = c.scr;
+    a.st.Game = c.game ? game : "";
+    if (c.queueMore) {
+      std::lock_guard lock{a.mu};
+      a.later.emplace_back([this] {
+        std::lock_guard again{a.mu};
+        a.later.emplace_back([] {});
+      });
+    }
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(host.rested, c.want);
+    a.runLater();
+  }
 }
 
 TEST_F(Frame, FrameCountsTicks) {

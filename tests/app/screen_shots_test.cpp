@@ -28,6 +28,7 @@ class Shots : public test::UiFixture {
   std::int64_t runToEnd() {
     for (int i = 0; i < 200; ++i) {
       auto flow = tick();
+      EXPECT_FALSE(host.rested) << "the scenes keep their fixed ticks";
       if (!flow) return -1;
       if (*flow == gfx::Flow::terminate) return a.frame;
     }
@@ -68,6 +69,17 @@ TEST_F(Shots, SixScenesOnAFixedTimelineThenTheProgramEnds) {
   EXPECT_EQ(a.scr, screenFail);
   EXPECT_EQ(a.launchers.size(), 2u);
   EXPECT_EQ(a.st.Game, "");
+}
+
+// Where the pointer rests does not show: the images depend on the scenes alone.
+TEST_F(Shots, NoButtonIsLitUnderThePointer) {
+  pointAt(240, 297);  // the second Play button of the ready screen
+  host.pressed = false;
+  EXPECT_EQ(runToEnd(), 50);
+  const auto ready = recomp::test::readPng(shot(4));
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->at(40, 297), a.accent);
+  EXPECT_EQ(host.shape, gfx::CursorShape::arrow);
 }
 
 TEST_F(Shots, TheImageHasTheWindowsDevicePixels) {

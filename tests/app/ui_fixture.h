@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "app/app.h"
 #include "gfx/canvas.h"
@@ -25,6 +29,9 @@ class FakeHost final : public gfx::Host {
   gfx::Point at{INT_MIN / 2, INT_MIN / 2};
   gfx::CursorShape shape = gfx::CursorShape::arrow;
   int shapeCalls = 0;
+  std::vector<gfx::KeyPress> pressedKeys;  // the keys of the next tick
+  // What the last tick allowed: none (the fixed rate), a time, or gfx::restForever.
+  std::optional<std::chrono::milliseconds> rested;
 
   double deviceScale() const override { return scale; }
   bool closeRequested() const override { return close; }
@@ -34,6 +41,8 @@ class FakeHost final : public gfx::Host {
     shape = s;
     ++shapeCalls;
   }
+  std::span<const gfx::KeyPress> keys() const override { return pressedKeys; }
+  void rest(std::chrono::milliseconds limit) override { rested = limit; }
 };
 
 class UiFixture : public ::testing::Test {
@@ -60,8 +69,10 @@ class UiFixture : public ::testing::Test {
   // One tick: Layout, Update, Draw, as the window's loop runs them.
   Result<gfx::Flow> tick(gfx::DrawList* drawn = nullptr) {
     const gfx::Size size = a.Layout(host, 900, 580);
+    host.rested.reset();
     auto flow = a.Update(host);
     host.pressed = false;
+    host.pressedKeys.clear();
     if (flow && *flow == gfx::Flow::proceed) {
       gfx::DrawList frame(size.width, size.height);
       a.Draw(host, frame);

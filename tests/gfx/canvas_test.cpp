@@ -71,11 +71,51 @@ TEST(Canvas, CircleIsSolidInsideAndSmoothAtTheEdge) {
   expectNear(c.at(15, 10), black, 0);  // centre (15.5, 10.5): 5.52, outside
 }
 
+TEST(Canvas, RingIsABandInsideTheRoundedEdge) {
+  Canvas c(40, 30);
+  c.fill(black, c.bounds());
+  c.fillRing(5, 5, 30, 20, 6, 2, white, c.bounds());
+  // Straight edges: the two pixels inside the edge, nothing on either side of them.
+  for (const int x : {5, 6, 33, 34})
+    expectNear(c.at(x, 15), white, 0);
+  for (const int x : {4, 7, 32, 35})
+    expectNear(c.at(x, 15), black, 0);
+  for (const int y : {5, 6, 23, 24})
+    expectNear(c.at(20, y), white, 0);
+  for (const int y : {4, 7, 22, 25})
+    expectNear(c.at(20, y), black, 0);
+  // Corners follow the radius: the box's own corner stays clear, the band bends inwards.
+  expectNear(c.at(5, 5), black, 0);
+  expectNear(c.at(7, 7), white, 0);  // centre 4.95 from the corner's centre (11, 11)
+  const Colour rim = c.at(6, 6);     // centre 6.36 from it: a sliver of the outer edge
+  EXPECT_GT(rim.r, 0);
+  EXPECT_LT(rim.r, 128);
+  // Inside the band nothing is touched (the band's inner corners have radius 4).
+  for (int y = 9; y < 21; ++y) {
+    for (int x = 9; x < 31; ++x)
+      EXPECT_EQ(c.at(x, y), black) << x << "," << y;
+  }
+}
+
+TEST(Canvas, ARingPaintedInPiecesIsTheWholeRing) {
+  Canvas whole(60, 40), pieces(60, 40);
+  whole.fillRing(3.5f, 2.25f, 50.5f, 33, 12, 2.5f, white, whole.bounds());
+  for (int y = 0; y < 40; y += 7) {
+    for (int x = 0; x < 60; x += 9)
+      pieces.fillRing(3.5f, 2.25f, 50.5f, 33, 12, 2.5f, white, {x, y, x + 9, y + 7});
+  }
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x)
+      ASSERT_EQ(pieces.at(x, y), whole.at(x, y)) << x << "," << y;
+  }
+}
+
 TEST(Canvas, NothingIsDrawnOutsideTheClip) {
   Canvas c(10, 10);
   const Box clip{2, 3, 6, 7};
   c.fillRect(-5, -5, 20, 20, white, clip);
   c.fillCircle(5, 5, 8, white, clip);
+  c.fillRing(-2, -2, 14, 14, 3, 9, white, clip);
   std::array<std::uint8_t, 100> mask;
   mask.fill(255);
   c.blitMask(mask.data(), 10, 10, 10, 0, 0, white, clip);

@@ -76,6 +76,7 @@ TEST_F(DrawListTest, RepaintingChangedBoxesMatchesAFullPaint) {
         d.rect(-20, -20, 60, 60, {255, 0, 0, 128});
       },
       [this](DrawList& d) { d.text(bold, "Over the band", 120, 60, ink); },
+      [](DrawList& d) { d.ring(196.5f, 236.25f, 158, 48, 12, 2, accent); },  // the focus ring
       [](DrawList& d) {
         d.fill({0, 0, 0, 0});
       },
@@ -156,6 +157,9 @@ Canvas naive(const DrawList& list) {
     if (const auto* o = std::get_if<CircleCommand>(&command)) {
       c.fillCircle(o->cx, o->cy, o->r, o->c, c.bounds());
     }
+    if (const auto* r = std::get_if<RingCommand>(&command)) {
+      c.fillRing(r->x, r->y, r->w, r->h, r->r, r->t, r->c, c.bounds());
+    }
     if (const auto* t = std::get_if<TextCommand>(&command)) {
       t->face->draw(c, t->s, t->x, t->y, t->c, c.bounds());
     }
@@ -181,7 +185,8 @@ TEST_F(DrawListTest, PaintingInOrderWithoutShortcutsGivesTheSamePicture) {
   d.rect(100, 100, 80, 30, {255, 255, 255, 100});  // translucent: hides nothing
   d.rect(110, 105, 20, 10, accent);
   d.text(bold, "Top", 150, 150, ink);
-  d.rect(150, 150, -20, -20, accent);  // negative sizes
+  d.rect(150, 150, -20, -20, accent);                  // negative sizes
+  d.ring(16.4f, 56.3f, 228.2f, 88.6f, 14, 2, accent);  // around the rounded rectangle
   Canvas fast(300, 200);
   rasterise(d, fast, fast.bounds());
   expectSamePixels(fast, naive(d));

@@ -24,6 +24,7 @@
 #include "support/http_server.h"
 #include "support/png_file.h"
 #include "support/temp_dir.h"
+#include "support/virtual_display_posix.h"
 #include "support/zip_builder.h"
 #include "ui/palette.h"
 
@@ -44,45 +45,7 @@ int msLeft(Clock::time_point until) {
 
 using Child = test::ChildProcess;
 
-// An Xvfb server on a free display number, which it reports when it is ready.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    server_.emplace("Xvfb",
-                    std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                             "1920x1200x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{"PATH=/usr/bin:/bin"},
-                    Child::Options{.keepFd = fds[1]});
-    ::close(fds[1]);
-    std::string number;
-    const auto until = Clock::now() + kDeadline;
-    for (char c = 0; server_->started();) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (::poll(&p, 1, msLeft(until)) != 1 || ::read(fds[0], &c, 1) != 1) break;
-      if (c == '\n') {
-        name_ = ":" + number;
-        break;
-      }
-      number += c;
-    }
-    ::close(fds[0]);
-  }
-  ~VirtualDisplay() {
-    if (server_ && server_->started()) {
-      server_->terminate();
-      server_->waitUntil(Clock::now() + kDeadline);
-    }
-  }
-
-  // ":N", or empty when the server did not come up.
-  const std::string& name() const { return name_; }
-
- private:
-  std::optional<Child> server_;
-  std::string name_;
-};
+using test::VirtualDisplay;
 
 struct DisplayCloser {
   void operator()(Display* d) const { XCloseDisplay(d); }
@@ -291,11 +254,12 @@ TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
     res.status = 404;
   });
   ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
-  // The pointer away from the window, so that no button is lit. The connection stays open:
-  // the server resets, pointer included, when its last client leaves.
+  // The pointer at the display's centre, over the centred window's second Play button: the
+  // images show no hover all the same. The connection stays open: the server resets, pointer
+  // included, when its last client leaves.
   std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(display.name().c_str()));
   ASSERT_TRUE(d);
-  XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, 1919, 1199);
+  XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, 960, 600);
   XSync(d.get(), False);
 
   const std::string shots = tmp.path("out/shots");
@@ -322,6 +286,7 @@ TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
   EXPECT_EQ(images[2].at(600, 300), ui::bg);    // details hidden
   EXPECT_EQ(images[3].at(600, 300), console);   // details shown
   EXPECT_EQ(images[4].at(40, 225), accent);     // the first Play button
+  EXPECT_EQ(images[4].at(450, 290), accent);    // the second, under the pointer: not lit
   EXPECT_EQ(images[5].at(600, 300), console);   // the output panel
   EXPECT_EQ(images[5].at(212, 545), ui::edge);  // the log button, enabled
   EXPECT_EQ(requests, 0);

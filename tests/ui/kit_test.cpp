@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <variant>
 
 #include "support/faces.h"
@@ -183,6 +184,50 @@ TEST_F(KitTest, BeginClearsTheFrameAndHitAtFindsTheFirstRegion) {
   kit.hitAt({120, 10})->fn();
   EXPECT_EQ(clicked, 2);
   EXPECT_EQ(kit.hitAt({150, 10}), nullptr);
+}
+
+TEST_F(KitTest, RegionsCarryTheirButtonsLabelKindScreenAndPlace) {
+  kit.begin({-1000, -1000}, 2);
+  kit.button(dst, 36, 196, 420, 58, "Play a", true, true, [] {});
+  kit.button(dst, 36, 268, 420, 58, "Play a", true, true, [] {});
+  kit.button(dst, 614, 196, 250, 42, "Rebuild", false, false, [] {});  // disabled: no region
+  kit.button(dst, 614, 250, 250, 42, "Open", false, true, [] {});
+  ASSERT_EQ(kit.nextHits.size(), 3u);
+  struct Want {
+    const char* label;
+    bool primary;
+    int nth;
+  };
+  const Want want[] = {{"Play a", true, 0}, {"Play a", true, 1}, {"Open", false, 0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(kit.nextHits[i].label, want[i].label) << i;
+    EXPECT_EQ(kit.nextHits[i].primary, want[i].primary) << i;
+    EXPECT_EQ(kit.nextHits[i].nth, want[i].nth) << i;
+    EXPECT_EQ(kit.nextHits[i].scope, 2) << i;
+  }
+}
+
+TEST_F(KitTest, TheFocusRingGoesAroundTheFocusedButtonOnlyWhileShown) {
+  kit.k = 2;
+  const auto draw = [&](std::optional<Focus> focus, bool ring, bool on = true) {
+    dst = gfx::DrawList{1800, 1160};
+    kit.focus = std::move(focus);
+    kit.ring = ring;
+    kit.begin({-1000, -1000}, 1);
+    kit.button(dst, 36, 518, 160, 40, "Show details", false, on, [] {});
+    kit.button(dst, 704, 518, 160, 40, "Cancel", false, on, [] {});
+    return all<gfx::RingCommand>();
+  };
+  const auto rings = draw(Focus{1, "Cancel", 0}, true);
+  ASSERT_EQ(rings.size(), 1u);
+  // 2 logical pixels wide, 2 away from the button's edge, in device pixels at k = 2.
+  EXPECT_EQ(rings[0], (gfx::RingCommand{(704 - 4) * 2, (518 - 4) * 2, (160 + 8) * 2, (40 + 8) * 2,
+                                        (8 + 4) * 2, 2 * 2, accent}));
+  EXPECT_TRUE(draw(Focus{1, "Cancel", 0}, false).empty());  // focus kept, ring not shown
+  EXPECT_TRUE(draw(Focus{0, "Cancel", 0}, true).empty());   // another screen's button
+  EXPECT_TRUE(draw(Focus{1, "Cancel", 1}, true).empty());   // a second "Cancel" is not drawn
+  EXPECT_TRUE(draw(std::nullopt, true).empty());
+  EXPECT_TRUE(draw(Focus{1, "Cancel", 0}, true, false).empty());  // disabled
 }
 
 TEST(Logical, DividesTruncatedDevicePixelsByTheScale) {

@@ -1,0 +1,74 @@
+// The keyboard: a focus that Tab moves over the buttons of the screen in the order they are
+// drawn, and the keys that press a button.
+#include <algorithm>
+#include <string_view>
+
+#include "app/app.h"
+#include "ui/focus.h"
+
+namespace recomp::app {
+namespace {
+
+// The label of the button that Escape presses on screen `s`; empty where there is none.
+std::string_view escapeLabel(screen s) {
+  switch (s) {
+    case screenWork:
+      return "Cancel";
+    case screenFail:
+      return "Back";
+    default:
+      return {};
+  }
+}
+
+// The region that `key` presses among the regions of the last frame, or null.
+const ui::hit* pressedBy(const gfx::KeyPress& key, const ui::Kit& kit, screen s) {
+  if (key.repeat) return nullptr;  // holding a key down presses its button once
+  const ui::hit* focused = kit.focus ? ui::findFocus(kit.hits, *kit.focus) : nullptr;
+  const auto first = [&](auto&& which) -> const ui::hit* {
+    const auto it = std::ranges::find_if(kit.hits, which);
+    return it == kit.hits.end() ? nullptr : &*it;
+  };
+  switch (key.key) {
+    case gfx::Key::space:
+      return focused;
+    case gfx::Key::enter:
+      return focused ? focused : first([](const ui::hit& h) { return h.primary; });
+    case gfx::Key::escape: {
+      const std::string_view label = escapeLabel(s);
+      return label.empty() ? nullptr : first([&](const ui::hit& h) { return h.label == label; });
+    }
+    case gfx::Key::tab:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+// The same, only when that region belongs to screen `s`: queued work may have changed the
+// screen since the last frame was drawn.
+const ui::hit* pressed(const gfx::KeyPress& key, const ui::Kit& kit, screen s) {
+  const ui::hit* h = pressedBy(key, kit, s);
+  return h && h->scope == s ? h : nullptr;
+}
+
+}  // namespace
+
+void App::answerKeys(std::span<const gfx::KeyPress> keys, bool acted) {
+  keysWaiting.insert(keysWaiting.end(), keys.begin(), keys.end());
+  std::size_t answered = 0;
+  for (; answered < keysWaiting.size() && !acted; ++answered) {
+    const gfx::KeyPress& key = keysWaiting[answered];
+    if (key.key == gfx::Key::tab) {
+      kit.focus = ui::stepFocus(kit.hits, kit.focus, key.shift);
+      kit.ring = kit.focus.has_value();
+    } else if (const ui::hit* h = pressed(key, kit, scr)) {
+      const auto action = h->fn;  // a copy: the action may change what is drawn next
+      action();
+      acted = true;
+    }
+  }
+  keysWaiting.erase(keysWaiting.begin(),
+                    keysWaiting.begin() + static_cast<std::ptrdiff_t>(answered));
+}
+
+}  // namespace recomp::app

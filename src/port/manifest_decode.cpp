@@ -1,10 +1,10 @@
 // The manifest's decoder alone: it needs nothing but the JSON and format libraries, so the
 // release script's check (tools/manifest_check.cpp) compiles it on its own in seconds.
-#include "port/manifest.h"
-
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+
+#include "port/manifest.h"
 
 namespace recomp::port {
 namespace {

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Shows that the portable executable runs outside the build machine's library set: it renders
-# its screenshots in a minimal Debian root (debootstrap's minbase variant plus Xvfb, none of
-# the libraries the installer is built with) and reports its size, its start time and every
-# shared library the loader opened for it. Run by hand (as root: debootstrap and chroot); the
-# root is made once, in about 3 minutes, and kept in
-#   ${XDG_CACHE_HOME:-~/.cache}/recomp-installer/proof-root-<release>
+# Shows that the portable executable runs outside the build machine's library set. It renders
+# the six screenshots twice and reports the executable's size, its start time and every shared
+# library the loader opened for it (also those opened at run time):
+#  1. in a root that holds glibc's three libraries and nothing else, with SDL's offscreen
+#     driver (no window system at all);
+#  2. in a minimal Debian root (debootstrap's minbase variant plus Xvfb) on a virtual X display
+#     there, where SDL has to find and open X11 at run time. Xvfb brings a few libraries of its
+#     own (libX11, FreeType, libpng, libstdc++), which the loader report shows unused.
+# Run by hand as root (debootstrap, chroot, bind mounts): not part of the test command, since
+# it downloads a Debian root. The root is made once (about 3 minutes on an idle machine) and
+# kept in ${XDG_CACHE_HOME:-~/.cache}/recomp-installer/proof-root-<release>.
 # usage: scripts/portable-proof.sh [<executable>]   (default build/linux-portable/recomp-installer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,62 +18,86 @@ exe=$(realpath -- "${1:-build/linux-portable/recomp-installer}")
 [ "$(id -u)" -eq 0 ] || { echo "portable-proof: debootstrap and chroot need root" >&2; exit 2; }
 [ -x "$exe" ] || { echo "portable-proof: no executable at $exe" >&2; exit 2; }
 scripts/bootstrap.sh --portable
+out="$PWD/build/portable-proof"
+rm -rf "$out" && mkdir -p "$out"
 
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-root="${XDG_CACHE_HOME:-$HOME/.cache}/recomp-installer/proof-root-$codename"
-if [ ! -e "$root/.complete" ]; then
-  rm -rf "$root"
-  echo "portable-proof: making a minimal $codename root in $root" >&2
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/recomp-installer"
+debian="$cache/proof-root-$codename"
+if [ ! -e "$debian/.complete" ]; then
+  rm -rf "$debian"
+  mkdir -p "$cache"
+  echo "portable-proof: making a minimal $codename root in $debian" >&2
   # Debian's own mirror, as debootstrap knows it; xauth is what xvfb-run needs beside Xvfb.
-  debootstrap --variant=minbase --include=xvfb,xauth "$codename" "$root" >"$root.log" 2>&1 || {
-    tail -n 20 "$root.log" >&2
+  debootstrap --variant=minbase --include=xvfb,xauth "$codename" "$debian" >"$debian.log" 2>&1 || {
+    tail -n 20 "$debian.log" >&2
     exit 1
   }
-  touch "$root/.complete"
+  touch "$debian/.complete"
 fi
 
-# What the root has of the installer's libraries: none of them should be there.
-echo "portable-proof: libraries of the build in the root:" \
-  "$(cd "$root" && ls usr/lib/x86_64-linux-gnu | grep -E '^lib(SDL2|freetype|harfbuzz|png|zip|curl|ssl|crypto|fmt|stdc\+\+)[.-]' | paste -sd ' ' || echo none)"
-
+# The bare root: glibc's libraries from the Debian root, a folder to write in, nothing else.
+bare=$(mktemp -d /tmp/portable-proof.XXXXXX)
 mounted=()
 cleanup() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
-  rm -rf "$root/opt/proof"
+  rm -rf "$bare" "$debian/opt/proof"
 }
 trap cleanup EXIT
-for fs in proc dev; do
-  mountpoint -q "$root/$fs" || { mount --bind "/$fs" "$root/$fs" && mounted+=("$root/$fs"); }
+mkdir -p "$bare/usr/lib/x86_64-linux-gnu" "$bare/lib64" "$bare/opt/proof/home" "$bare/tmp"
+for lib in libc.so.6 libm.so.6 ld-linux-x86-64.so.2; do
+  cp -L "$debian/usr/lib/x86_64-linux-gnu/$lib" "$bare/usr/lib/x86_64-linux-gnu/"
 done
-rm -rf "$root/opt/proof" && mkdir -p "$root/opt/proof/home"
-cp "$exe" "$root/opt/proof/recomp-installer"
+ln -s ../usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2 "$bare/lib64/ld-linux-x86-64.so.2"
+cp "$exe" "$bare/opt/proof/recomp-installer"
 
-# inside <command...>: runs in the root with a bare environment.
-inside() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/opt/proof/home LANG=C.UTF-8 "$@"
+rm -rf "$debian/opt/proof" && mkdir -p "$debian/opt/proof/home"
+cp "$exe" "$debian/opt/proof/recomp-installer"
+for fs in proc dev; do
+  mountpoint -q "$debian/$fs" || { mount --bind "/$fs" "$debian/$fs" && mounted+=("$debian/$fs"); }
+done
+
+# run <name> <root> [NAME=value...] <command...>: the command in the root with a bare
+# environment and the variables given; its output goes to $out/<name>.log, what the loader
+# reports (LD_DEBUG_OUTPUT=/opt/proof/ld) to $out/<name>.ld, the images to $out/<name>/.
+run() {
+  local name=$1 root=$2 status=0 t0 t1 vars=()
+  shift 2
+  while [[ $1 =~ ^[A-Z_]+= ]]; do vars+=("$1") && shift; done
+  t0=$(date +%s%N)
+  env -i PATH=/usr/bin:/bin HOME=/opt/proof/home XDG_CONFIG_HOME=/opt/proof/home/.config \
+    TMPDIR=/tmp "${vars[@]}" /usr/sbin/chroot "$root" "$@" >"$out/$name.log" 2>&1 || status=$?
+  t1=$(date +%s%N)
+  elapsed=$(((t1 - t0) / 1000000))
+  if [ -d "$root/opt/proof/shots" ]; then mv "$root/opt/proof/shots" "$out/$name"; fi
+  cat "$root"/opt/proof/ld.* >"$out/$name.ld" 2>/dev/null || true
+  rm -f "$root"/opt/proof/ld.*
+  if [ "$status" -ne 0 ] || { [[ $name == shots-* ]] && [ ! -f "$out/$name/screen-5.png" ]; }; then
+    echo "portable-proof: FAILED: $name ended with status $status; its output:" >&2
+    sed 's/^/  /' "$out/$name.log" >&2
+    exit 1
+  fi
+}
+libraries() {
+  sed -n 's/.*file=\([^ ]*\) *\[0\]; *\(needed\|dynamically loaded\) by \([^ ]*\).*/\1 (\2 by \3)/p' \
+    "$out/$1.ld" | sort -u | paste -sd ';' | sed 's/;/; /g'
 }
 
-# The start alone: a help request, which ends before any window.
-t0=$(date +%s%N)
-inside /opt/proof/recomp-installer -h >/dev/null 2>&1 || true
-t1=$(date +%s%N)
-# The six screenshots in a virtual display; the loader names every library it opens (also
-# those opened at run time) on standard error.
-status=0
-inside xvfb-run -a -s "-screen 0 1280x1024x24" env LD_DEBUG=files LD_DEBUG_OUTPUT=/opt/proof/ld \
-  /opt/proof/recomp-installer -shots /opt/proof/shots >"$root/opt/proof/run.log" 2>&1 || status=$?
-t2=$(date +%s%N)
-if [ "$status" -ne 0 ] || [ ! -f "$root/opt/proof/shots/screen-5.png" ]; then
-  echo "portable-proof: FAILED: -shots ended with status $status; its output:" >&2
-  sed 's/^/  /' "$root/opt/proof/run.log" >&2
-  exit 1
-fi
-mkdir -p build/portable-proof
-rm -rf build/portable-proof/shots && cp -r "$root/opt/proof/shots" build/portable-proof/shots
+loader=(LD_DEBUG=files LD_DEBUG_OUTPUT=/opt/proof/ld)
+run start "$bare" "${loader[@]}" /opt/proof/recomp-installer -h
+start_ms=$elapsed
+run shots-bare "$bare" SDL_VIDEODRIVER=offscreen "${loader[@]}" \
+  /opt/proof/recomp-installer -shots /opt/proof/shots
+bare_ms=$elapsed
+# Xvfb and xvfb-run's tools are not looked at: the loader reports for the installer alone.
+run shots-x11 "$debian" xvfb-run -a -s "-screen 0 1280x1024x24" env "${loader[@]}" \
+  /opt/proof/recomp-installer -shots /opt/proof/shots
+x11_ms=$elapsed
 
-echo "portable-proof: $exe ($(stat -c %s "$exe") bytes)"
-echo "portable-proof: start and help: $(((t1 - t0) / 1000000)) ms; six screenshots: $(((t2 - t1) / 1000000)) ms"
-echo "portable-proof: libraries opened:"
-cat "$root"/opt/proof/ld.* | sed -n 's/.*file=\([^ ]*\) *\[0\]; *\(needed\|dynamically loaded\) by \([^ ]*\).*/  \1 (\2 by \3)/p' |
-  sort -u
-echo "portable-proof: images in build/portable-proof/shots"
+echo "portable-proof: $exe: $(stat -c %s "$exe") bytes"
+echo "portable-proof: start to a help request's end, glibc alone: $start_ms ms"
+echo "portable-proof: six screenshots, glibc alone, offscreen: $bare_ms ms"
+echo "portable-proof: six screenshots, minimal Debian root, Xvfb: $x11_ms ms"
+echo "portable-proof: opened with glibc alone: $(libraries shots-bare)"
+echo "portable-proof: opened in the minimal root: $(libraries shots-x11)"
+echo "portable-proof: images in $out"

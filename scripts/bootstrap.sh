@@ -40,7 +40,8 @@ for option in "$@"; do
         # the portable Linux build: Debian's static OpenSSL and zlib, the headers and sonames
         # that SDL's X11 and Wayland back-ends are built against, `apt-get source`
         dpkg-dev libssl-dev zlib1g-dev libx11-dev libxext-dev libxcursor-dev libxi-dev
-        libxfixes-dev libxrandr-dev libxss-dev libwayland-dev libxkbcommon-dev libdecor-0-dev
+        libxfixes-dev libxrandr-dev libxrender-dev libxss-dev libwayland-dev libxkbcommon-dev
+        libdecor-0-dev
         libegl-dev libgl-dev wayland-protocols
         # its hand-run proof in a minimal Debian root (scripts/portable-proof.sh)
         debootstrap

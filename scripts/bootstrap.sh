@@ -41,8 +41,7 @@ for option in "$@"; do
         # that SDL's X11 and Wayland back-ends are built against, `apt-get source`
         dpkg-dev libssl-dev zlib1g-dev libx11-dev libxext-dev libxcursor-dev libxi-dev
         libxfixes-dev libxrandr-dev libxrender-dev libxss-dev libwayland-dev libxkbcommon-dev
-        libdecor-0-dev
-        libegl-dev libgl-dev wayland-protocols
+        libdecor-0-dev libegl-dev libgl-dev wayland-protocols
         # its hand-run proof in a minimal Debian root (scripts/portable-proof.sh)
         debootstrap
       )

@@ -73,7 +73,9 @@ deps_build libsdl2 "${sdl_options[@]}" -DSDL_X11=ON -DSDL_X11_SHARED=ON -DSDL_WA
   -DSDL_SNDIO=OFF -DSDL_ESD=OFF -DSDL_ARTS=OFF -DSDL_NAS=OFF -DSDL_OSS=OFF \
   -DSDL_LIBSAMPLERATE=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
   -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF
-deps_build libzip "${zlib[@]}" "${libzip_options[@]}"
+# Its random names from /dev/urandom: arc4random would need glibc 2.36, one newer than the
+# unwinder of libgcc needs (2.35, as Ubuntu 22.04 has).
+deps_build libzip "${zlib[@]}" "${libzip_options[@]}" -DHAVE_ARC4RANDOM=OFF
 deps_build curl "${zlib[@]}" "${curl_options[@]}" -DCURL_USE_OPENSSL=ON \
   -DOPENSSL_USE_STATIC_LIBS=ON -DCURL_USE_GSSAPI=OFF -DUSE_LIBRTMP=OFF -DCURL_DISABLE_LDAP=ON
 

@@ -40,7 +40,10 @@ fi
 bare=$(mktemp -d /tmp/portable-proof.XXXXXX)
 mounted=()
 cleanup() {
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
+  # Xvfb may hold the root's /dev a moment after xvfb-run returns.
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || { sleep 1 && umount "${mounted[i]}"; } || umount -l "${mounted[i]}"
+  done
   rm -rf "$bare" "$debian/opt/proof"
 }
 trap cleanup EXIT
@@ -78,9 +81,21 @@ run() {
     exit 1
   fi
 }
+# libraries <name> opened|absent: the libraries the loader opened for the run, with who asked
+# (the executable's own needs, or a dlopen at run time), or those it was asked for and did not
+# find.
 libraries() {
-  sed -n 's/.*file=\([^ ]*\) *\[0\]; *\(needed\|dynamically loaded\) by \([^ ]*\).*/\1 (\2 by \3)/p' \
-    "$out/$1.ld" | sort -u | paste -sd ';' | sed 's/;/; /g'
+  awk -v want="$2" '
+    match($0, /file=[^ ]+ \[0\]; +(needed|dynamically loaded) by [^ ]+/) {
+      k = split(substr($0, RSTART, RLENGTH), f, /[ =]+/)
+      name = f[2]; if (!(name in how)) { how[name] = (f[4] == "needed" ? "needed" : "loaded") " by " f[k]; order[++n] = name }
+    }
+    /generating link map/ { match($0, /file=[^ ]+/); opened[substr($0, RSTART + 5, RLENGTH - 5)] = 1 }
+    END {
+      for (i = 1; i <= n; i++)
+        if ((want == "opened") == (order[i] in opened)) printf "%s%s (%s)", (c++ ? "; " : ""), order[i], how[order[i]]
+      print c ? "" : "none"
+    }' "$out/$1.ld"
 }
 
 loader=(LD_DEBUG=files LD_DEBUG_OUTPUT=/opt/proof/ld)
@@ -98,6 +113,8 @@ echo "portable-proof: $exe: $(stat -c %s "$exe") bytes"
 echo "portable-proof: start to a help request's end, glibc alone: $start_ms ms"
 echo "portable-proof: six screenshots, glibc alone, offscreen: $bare_ms ms"
 echo "portable-proof: six screenshots, minimal Debian root, Xvfb: $x11_ms ms"
-echo "portable-proof: opened with glibc alone: $(libraries shots-bare)"
-echo "portable-proof: opened in the minimal root: $(libraries shots-x11)"
+echo "portable-proof: opened with glibc alone: $(libraries shots-bare opened)"
+echo "portable-proof: asked for with glibc alone, absent: $(libraries shots-bare absent)"
+echo "portable-proof: opened in the minimal root: $(libraries shots-x11 opened)"
+echo "portable-proof: asked for in the minimal root, absent: $(libraries shots-x11 absent)"
 echo "portable-proof: images in $out"

@@ -99,18 +99,19 @@ started=$SECONDS
 windows_deps=$(scripts/windows-deps.sh | tail -n 1)
 linux_deps=$(scripts/linux-deps.sh | tail -n 1)
 # --fresh: no setting of an earlier release stays in the cache.
-cmake --preset windows -B "$work/windows" --fresh -DRECOMP_WINDOWS_DEPS="$windows_deps" \
+# Beside the presets' own folders, at their depth, so a compiler cache serves both.
+cmake --preset windows -B build/release-windows --fresh -DRECOMP_WINDOWS_DEPS="$windows_deps" \
   "${settings[@]}" >"$work/windows-configure.log"
-cmake --build "$work/windows" --target recomp-installer -j 2
-cmake --preset linux-portable -B "$work/linux" --fresh -DRECOMP_LINUX_DEPS="$linux_deps" \
+cmake --build build/release-windows --target recomp-installer -j 2
+cmake --preset linux-portable -B build/release-linux --fresh -DRECOMP_LINUX_DEPS="$linux_deps" \
   "${settings[@]}" >"$work/linux-configure.log"
-cmake --build "$work/linux" --target recomp-installer -j 2
+cmake --build build/release-linux --target recomp-installer -j 2
 
 mkdir -p dist
 exe="recomp-installer-$version-windows-x86_64.exe"
 elf="recomp-installer-$version-linux-x86_64"
-x86_64-w64-mingw32-strip -o "dist/$exe" "$work/windows/recomp-installer.exe"
-strip -o "dist/$elf" "$work/linux/recomp-installer"
+x86_64-w64-mingw32-strip -o "dist/$exe" build/release-windows/recomp-installer.exe
+strip -o "dist/$elf" build/release-linux/recomp-installer
 chmod 0755 "dist/$exe" "dist/$elf"
 scripts/portable-check.sh "dist/$elf"
 (cd dist && sha256sum -- "$exe" "$elf" >SHA256SUMS)

@@ -20,6 +20,8 @@ packages=(
   x11-xserver-utils x11-utils xdotool
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
+  # OpenSSL, with which the https tests make their own certificate authority
+  libssl-dev
   # the fuzz targets: clang 16 (14 cannot read libstdc++ 12's <expected>) and its libFuzzer
   clang-16 libclang-rt-16-dev
   # the format check (scripts/lint.sh) and the contributors' clang-tidy run (scripts/tidy.sh)

@@ -5,7 +5,21 @@
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 <prefix folder>" >&2; exit 2; }
 prefix=$1
-[ -e "$prefix/.ready" ] && exit 0
+
+# wineboot links the user's Desktop, Documents, Music, … to the home folder of whoever ran it
+# (here /root itself): a test that writes shortcuts would write into that home, and a copied
+# prefix keeps the links of the template's maker. They become real, empty folders of the prefix.
+linked_user_folders() {
+  find "$1/drive_c/users" -mindepth 2 -maxdepth 2 -type l 2>/dev/null
+}
+unlink_user_folders() {
+  local link
+  while IFS= read -r link; do
+    rm -f -- "$link" && mkdir -p -- "$link"
+  done < <(linked_user_folders "$1")
+}
+
+[ -e "$prefix/.ready" ] && [ -z "$(linked_user_folders "$prefix")" ] && exit 0
 
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/recomp-installer/wine"
 key="$(dpkg-query -W -f='${Version}' wine)-$(sha256sum "$0" | cut -c1-12)"
@@ -25,6 +39,7 @@ if [ ! -e "$template/.ready" ]; then
   WINEPREFIX="$template.tmp" wineboot -i >/dev/null 2>&1
   WINEPREFIX="$template.tmp" wine winecfg /v win10 >/dev/null 2>&1
   WINEPREFIX="$template.tmp" wineserver -w
+  unlink_user_folders "$template.tmp"
   touch "$template.tmp/.ready"
   mv -T "$template.tmp" "$template"
 fi
@@ -33,3 +48,4 @@ if [ ! -e "$prefix/.ready" ]; then
   cp -a "$template" "$prefix.tmp"
   mv -T "$prefix.tmp" "$prefix"
 fi
+unlink_user_folders "$prefix"  # also a prefix made before its template had real folders

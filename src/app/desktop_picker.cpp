@@ -1,12 +1,15 @@
-// The system's folder dialog, shown by a child process on a task of its own so that the
-// window keeps drawing; the chosen folder comes back to the UI thread through `later`.
+// The system's folder dialog, shown on a task of its own so that the window keeps drawing; the
+// chosen folder comes back to the UI thread through `later`. Windows has a dialog of its own;
+// elsewhere a dialog program answers on its standard output.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
 #include "port/build_info.h"
 #include "port/folder_answer.h"
+#include "sys/folder_dialog.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
 
@@ -16,21 +19,9 @@ namespace {
 constexpr std::string_view noDialogMessage =
     "No folder dialog here: install zenity or kdialog to choose a folder.";
 
-// The dialog's command: Windows PowerShell's folder browser, which reads its description from
-// PICK_TITLE; elsewhere the first of zenity and kdialog that is installed. False when there is
+// The dialog program: the first of zenity and kdialog that is installed. False when there is
 // none.
-bool dialogCommand(const std::string& title, std::string& program, std::vector<std::string>& args,
-                   sys::ProcessOptions& options) {
-  if constexpr (port::windows) {
-    program = "powershell";
-    args = {"-NoProfile", "-STA", "-Command",
-            "Add-Type -AssemblyName System.Windows.Forms; $d = New-Object "
-            "System.Windows.Forms.FolderBrowserDialog; $d.Description = $env:PICK_TITLE; if "
-            "($d.ShowDialog() -eq 'OK') { $d.SelectedPath }"};
-    options.hidden = true;
-    options.env = {{"PICK_TITLE", title}};
-    return true;
-  }
+bool dialogCommand(const std::string& title, std::string& program, std::vector<std::string>& args) {
   if (sys::findExecutable("zenity")) {
     program = "zenity";
     args = {"--file-selection", "--directory", "--title=" + title};
@@ -51,26 +42,41 @@ struct Answer {
   bool noDialog = false;
 };
 
-// Shows the dialog and waits for it.
-Answer askFolder(const std::string& title) {
-  std::string program;
-  std::vector<std::string> args;
-  sys::ProcessOptions options;
-  options.captureOutput = true;
-  if (!dialogCommand(title, program, args, options))
-    return {.folder = std::nullopt, .noDialog = true};
-  auto done = sys::runProcess(program, args, options);
-  if (!done || done->code != 0) return {};
-  std::string folder = port::folderAnswer(done->output);
+// A dialog's answer under the answer rules; nothing when no folder is left.
+Answer folderFrom(std::string_view text) {
+  std::string folder = port::folderAnswer(text);
   if (folder.empty()) return {};
   return {.folder = std::move(folder), .noDialog = false};
+}
+
+// Shows the system's own dialog, owned by `owner`, and waits for it.
+Answer askSystemDialog(const std::string& title, sys::WindowRef owner) {
+  const auto chosen = sys::chooseFolder(title, owner);
+  if (!chosen) return {};  // no dialog: nothing to say
+  const std::optional<std::string>& folder = *chosen;
+  if (!folder) return {};  // cancelled
+  return folderFrom(*folder);
+}
+
+// Shows a dialog program and waits for it.
+Answer askDialogProgram(const std::string& title) {
+  std::string program;
+  std::vector<std::string> args;
+  if (!dialogCommand(title, program, args)) return {.folder = std::nullopt, .noDialog = true};
+  sys::ProcessOptions options;
+  options.captureOutput = true;
+  auto done = sys::runProcess(program, args, options);
+  if (!done || done->code != 0) return {};
+  return folderFrom(done->output);
 }
 
 }  // namespace
 
 void App::pickFolder(std::string title, std::function<void(std::string)> then) {
-  tasks.start([this, title = std::move(title), then = std::move(then)] {
-    Answer answer = askFolder(title);
+  // The dialog belongs to the window that was clicked, so it comes up in front of it.
+  const sys::WindowRef owner = sys::activeWindow();
+  tasks.start([this, owner, title = std::move(title), then = std::move(then)] {
+    Answer answer = port::windows ? askSystemDialog(title, owner) : askDialogProgram(title);
     std::lock_guard lock{mu};
     if (answer.noDialog) {
       later.emplace_back([this] { msg = noDialogMessage; });

@@ -1,5 +1,6 @@
 // Launch scripts started, shortcuts made: the Play buttons' and the shortcut button's actions.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -7,10 +8,12 @@
 #include "port/desktop_entry.h"
 #include "port/folder_answer.h"
 #include "port/launch_scripts.h"
+#include "port/start_menu.h"
 #include "sys/file.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
 #include "sys/process.h"
+#include "sys/shell_link.h"
 #include "sys/unicode.h"
 
 namespace recomp::app {
@@ -41,27 +44,27 @@ std::optional<std::string> desktopFolder() {
   return folder;
 }
 
-// Windows: a shortcut on the desktop for each target, made by PowerShell, which gets the
-// targets through its environment rather than inside its script. The message to show.
-std::string makeShortcuts(const std::vector<std::string>& targets) {
-  std::string joined;
-  for (const std::string& t : targets) {
-    if (!joined.empty()) joined += '|';
-    joined += t;
+// Windows: a shortcut for each target on the desktop and in the Start menu's programs folder,
+// in a folder named after the port. The message to show.
+std::string makeShortcuts(const std::vector<std::string>& targets, std::string_view title) {
+  const auto desktop = sys::shellDesktopDir();
+  if (!desktop) return "Could not make the shortcuts: the system names no desktop folder";
+  std::vector<std::string> folders{*desktop};
+  if (auto programs = sys::shellProgramsDir()) {
+    folders.push_back(sys::joinPath({*programs, port::startMenuFolder(title)}));
   }
-  sys::ProcessOptions options;
-  options.hidden = true;
-  options.env = {{"TARGETS", joined}};
-  const std::vector<std::string> args{
-      "-NoProfile", "-Command",
-      "$d = [Environment]::GetFolderPath('Desktop'); foreach ($t in $env:TARGETS -split '[|]') "
-      "{ $s = (New-Object -ComObject WScript.Shell).CreateShortcut((Join-Path $d "
-      "([IO.Path]::GetFileNameWithoutExtension($t) + '.lnk'))); $s.TargetPath = $t; "
-      "$s.WorkingDirectory = Split-Path $t; $s.Save() }"};
-  auto done = sys::runProcess("powershell", args, options);
-  if (!done) return "Could not make the shortcuts: " + done.error().message();
-  if (done->code != 0) {
-    return "Could not make the shortcuts: exit status " + std::to_string(done->code);
+  for (const std::string& t : targets) {
+    const std::string_view name = stem(t);
+    const sys::ShellLink link{.target = t,
+                              .folder = port::scriptFolder(t),
+                              .description = port::playLabel(t)};  // as its Play button says
+    for (const std::string& folder : folders) {
+      (void)sys::makeDirs(folder, 0755);  // a folder that cannot be made fails the save
+      const std::string path = sys::joinPath({folder, std::string{name} + ".lnk"});
+      if (auto written = sys::writeShellLink(path, link); !written) {
+        return "Could not make the shortcuts: " + written.error().message();
+      }
+    }
   }
   return "The shortcuts are on your desktop.";
 }
@@ -90,7 +93,7 @@ std::string writeDesktopEntries(const std::vector<std::string>& targets, std::st
 }  // namespace
 
 void App::desktop() {
-  msg = port::windows ? makeShortcuts(launchers) : writeDesktopEntries(launchers, m.Repo);
+  msg = port::windows ? makeShortcuts(launchers, m.Title) : writeDesktopEntries(launchers, m.Repo);
 }
 
 }  // namespace recomp::app

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <optional>
 
+#include "net/ca_setup.h"
+#include "net/redirect.h"
+
 namespace recomp::net {
 namespace {
 
@@ -17,7 +20,28 @@ struct Transfer {
   std::string statusLine;          // of the newest response (redirects replace it)
   std::optional<Error> bodyError;  // what onBody reported
   bool refusedBody = false;        // the final status was not 200
+  bool httpsOnly = false;          // the request began on https: redirects must stay there
+  std::optional<Error> downgrade;  // a redirect that would have left https
 };
+
+// Checks the Location of a redirect before libcurl follows it, so that the refusal can name
+// both addresses; libcurl's own protocol rule stays on as well.
+bool redirectStaysSecure(Transfer& t, std::string_view line) {
+  if (!t.httpsOnly) return true;
+  const auto location = locationOf(line);
+  const auto code = t.statusLine.find(' ');
+  if (!location || code == std::string::npos || t.statusLine.compare(code + 1, 1, "3") != 0) {
+    return true;
+  }
+  char* from = nullptr;
+  curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &from);
+  const std::string base = from != nullptr ? from : "";
+  const RedirectTarget to = resolveRedirect(base, *location);
+  if (to.scheme == "https") return true;
+  t.downgrade =
+      Error{fmt::format("refused the redirect from {} to {}: it leaves https", base, to.address)};
+  return false;
+}
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
@@ -26,6 +50,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
       line.remove_suffix(1);
     t.statusLine = std::string{line};
+  } else if (!redirectStaysSecure(t, line)) {
+    return 0;  // ends the transfer before the redirect is followed
   }
   return size * count;
 }
@@ -140,11 +166,17 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   t.curl = curl.get();
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string address{url};
+  // Code that arrives over https is run, so once there a download never falls back to clear
+  // text; plain http is for the loopback test servers.
+  t.httpsOnly = isHttps(address);
   CURL* c = curl.get();
+  if (auto s = useCaStore(c, options.caStore, t.httpsOnly); !s) {
+    return fail(fmt::format("Get \"{}\": {}", address, s.error().message()));
+  }
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, t.httpsOnly ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -168,6 +200,7 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   Response response;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   response.statusText = statusText(t.statusLine, response.status);
+  if (t.downgrade) return fail(fmt::format("Get \"{}\": {}", address, t.downgrade->message()));
   if (t.bodyError) return std::unexpected(*t.bodyError);
   if (t.refusedBody || (rc == CURLE_OK && response.status != 200)) return response;
   if (rc == CURLE_ABORTED_BY_CALLBACK) return fail(fmt::format("Get \"{}\": cancelled", address));

@@ -4,11 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/error.h"
+#include "net/ca_store.h"
 
 namespace recomp::net {
 
@@ -21,6 +23,8 @@ struct GetOptions {
   std::string userAgent;
   // Extra request headers, "Name: value".
   std::vector<std::string> headers;
+  // Certificate authorities to check https servers with in place of the system's.
+  std::optional<CaStore> caStore;
 };
 
 struct Response {
@@ -28,10 +32,11 @@ struct Response {
   std::string statusText;  // the code and its reason phrase: "404 Not Found"
 };
 
-// Sends a GET for `url`, following up to 10 redirects to http and https addresses only, with
-// certificates verified. The body of a 200 response goes to `onBody` piece by piece; the body
-// of any other status is not read. A transport error, an error from `onBody` or a cancel ends
-// the call with that error.
+// Sends a GET for `url`, following up to 10 redirects, with certificates verified. A request
+// that starts on https follows redirects to https only (any other ends it with an error naming
+// both addresses); one that starts on http follows redirects to http and https. The body of a
+// 200 response goes to `onBody` piece by piece; the body of any other status is not read. A
+// transport error, an error from `onBody` or a cancel ends the call with that error.
 Result<Response> get(std::string_view url, const GetOptions& options,
                      const std::function<Status(std::string_view)>& onBody);
 

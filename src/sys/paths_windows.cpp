@@ -1,28 +1,10 @@
-#include <shlobj.h>
 #include <windows.h>
 
-#include <memory>
-
+#include "sys/known_folder_windows.h"
 #include "sys/paths.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
-namespace {
-
-struct TaskMemFree {
-  void operator()(wchar_t* p) const { CoTaskMemFree(p); }
-};
-
-// A known folder's current path; nothing when the shell has none for this user.
-std::optional<std::string> knownFolder(REFKNOWNFOLDERID id) {
-  wchar_t* raw = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &raw);
-  const std::unique_ptr<wchar_t, TaskMemFree> path{raw};  // freed on failure too
-  if (FAILED(result) || !path || *path == L'\0') return std::nullopt;
-  return narrow(path.get());
-}
-
-}  // namespace
 
 PathStyle nativePathStyle() {
   return PathStyle::windows;

@@ -3,29 +3,13 @@
 
 #include <string>
 
+#include "sys/com_windows.h"
 #include "sys/shell_open.h"
 #include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {
-
-// COM on this thread for as long as the shell may need it (its extensions are COM objects).
-class ComApartment {
- public:
-  ComApartment()
-      : joined_(
-            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
-  }
-  ~ComApartment() {
-    if (joined_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool joined_;  // also when the thread had joined before: each join is left once
-};
 
 // `path` completed from the current folder, as the file functions read it; itself on failure.
 std::wstring fullPath(const std::wstring& path) {
@@ -45,7 +29,7 @@ std::wstring fullPath(const std::wstring& path) {
 }  // namespace
 
 Status shellOpen(std::string_view file, std::string_view dir) {
-  const ComApartment com;
+  const ComApartment com;  // the shell's extensions are COM objects
   // The shell might look a relative name up in `dir`: it is made whole from ours first.
   const std::wstring wideFile = fullPath(widen(file));
   const std::wstring wideDir = widen(dir);

@@ -13,10 +13,6 @@
 namespace recomp::app {
 namespace {
 
-constexpr const char* noOutput =
-    "no console could be made for this test under Wine, and without one the setup's output "
-    "never reaches its pseudo console: the output checks are left out";
-
 // A batch file of `lines`, quiet, with the line ends cmd expects.
 std::string cmdScript(std::initializer_list<std::string_view> lines) {
   std::string script = "@echo off\r\n";
@@ -29,12 +25,17 @@ std::string cmdScript(std::initializer_list<std::string_view> lines) {
 
 class BuildRun : public test::BuildRunFixture {
  protected:
+  // Without a console of our own under Wine, the setup's output never reaches its pseudo
+  // console (support/console_windows.h).
+  void SetUp() override {
+    ASSERT_TRUE(recomp::test::childConsoleOutputArrives()) << "no console of our own under Wine";
+    BuildRunFixture::SetUp();
+  }
+
   // The setup's diagnostic line for this build (the log is shared with other builds).
   std::string diagLine(std::int64_t code, const std::string& why) const {
     return "setup exit " + std::to_string(code) + ": " + why + " (its output: " + a.logPath + ")\n";
   }
-
-  const bool outputArrives = recomp::test::childConsoleOutputArrives();
 };
 
 TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
@@ -74,8 +75,6 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
       << log;
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n== exit code 0 after \d+s\n$)"))) << log;
   EXPECT_NE(diagLog().find(diagLine(0, "")), std::string::npos) << diagLog();
-
-  if (!outputArrives) GTEST_SKIP() << noOutput;
   EXPECT_EQ(a.step, 2);
   EXPECT_EQ(a.steps, 2);
   EXPECT_EQ(a.stepText, "Making scripts");
@@ -88,26 +87,22 @@ TEST_F(BuildRun, TheReasonComesFromTheNewestSetupStoppedLineOrTheExitCode) {
   struct Case {
     std::initializer_list<std::string_view> script;
     std::string reason;
-    bool fromOutput;  // the reason is read from the output
     const char* argument = "{game}";
   };
   const Case cases[] = {
       {{"echo Setup stopped: first", "echo x Setup stopped:  no game data found  ", "exit /b 2"},
-       "No game data found",
-       true},
-      {{"echo Setup stopped:", "exit /b 2"}, "The setup ended with exit code 2.", false},
+       "No game data found"},
+      {{"echo Setup stopped:", "exit /b 2"}, "The setup ended with exit code 2."},
       {{"exit /b 0"},
        "The setup finished but left no launch script matching \"" + a.m.Play + "\" in " +
-           a.repoDir() + ".",
-       false},
+           a.repoDir() + "."},
       // Text outside ASCII comes in as an argument, which reaches cmd as UTF-16: cmd reads a
       // batch file in the console's code page, which Wine's chcp does not switch.
-      {{"echo %~1", "exit /b 0"}, "\xc3\x89lan", true, "Setup stopped: \xc3\xa9lan"},
-      {{"exit /b 255"}, "The setup ended with exit code 255.", false},
-      {{"exit /b -1"}, "The setup ended with exit code 4294967295.", false},
+      {{"echo %~1", "exit /b 0"}, "\xc3\x89lan", "Setup stopped: \xc3\xa9lan"},
+      {{"exit /b 255"}, "The setup ended with exit code 255."},
+      {{"exit /b -1"}, "The setup ended with exit code 4294967295."},
   };
   for (const auto& c : cases) {
-    if (c.fromOutput && !outputArrives) continue;
     const std::string script = cmdScript(c.script);
     SCOPED_TRACE(script);
     a.m.Setup["windows"] = {"cmd", "/c", "setup.cmd", c.argument};
@@ -117,7 +112,6 @@ TEST_F(BuildRun, TheReasonComesFromTheNewestSetupStoppedLineOrTheExitCode) {
     EXPECT_EQ(a.scr, screenFail);
     EXPECT_EQ(a.st.Built, "");
   }
-  if (!outputArrives) GTEST_SKIP() << noOutput;
 }
 
 TEST_F(BuildRun, NoSetupCommandForWindowsOrOneThatCannotStart) {

@@ -52,6 +52,16 @@ class WindowsPlay : public ::testing::Test {
   App a;
 };
 
+TEST_F(WindowsPlay, TheScriptStartsInItsFolderWithItsNameQuoted) {
+  // Unquoted, "& b" would be a second command for cmd.
+  const std::string script = tmp.write(
+      "root\\port\\play (a) & b.cmd", "@echo off\r\ncd > marker.txt\r\necho done> marker.done\r\n");
+  a.play(script);
+  ASSERT_TRUE(test::waitForFile(tmp.path("root\\port\\marker.done")));
+  EXPECT_EQ(test::readAll(tmp.path("root\\port\\marker.txt")), tmp.path("root\\port") + "\r\n");
+  EXPECT_EQ(a.msg, "earlier");
+}
+
 TEST_F(WindowsPlay, EachNameStartsExactlyItsOwnScript) {
   // The scripts a name would run instead if cmd read it as syntax.
   for (const char* decoy : {"a.cmd", "b.cmd", "x.cmd", "caret.cmd", "100.bat"})

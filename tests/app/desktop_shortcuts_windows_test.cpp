@@ -1,81 +1,92 @@
-// The Windows branches of play, the folder picker and the shortcuts, with batch files standing
-// in for PowerShell on a PATH of our own.
+// Shortcuts on Windows for real: on this user's desktop and in the Start menu, read back
+// through the shell. The tests' Wine prefix has real folders for both (scripts/wine-prefix.sh).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "support/shell_link_windows.h"
 #include "support/temp_dir.h"
-#include "support/wait_for_file.h"
+#include "sys/shell_link.h"
+#include "sys/utf16.h"
 
 namespace recomp::app {
 namespace {
 
-class WindowsDesktop : public ::testing::Test {
+namespace fs = std::filesystem;
+
+fs::path native(const std::string& utf8) {
+  return fs::path{sys::widen(utf8)};
+}
+
+class WindowsShortcuts : public ::testing::Test {
  protected:
   void SetUp() override {
-    a.m = *port::decodeManifest(R"({"title": "T", "repo": "owner/port", "play": "play*",
-                              "game": {"name": "Night Run", "files": ["RUN.EXE"]}})");
-    a.st.Root = tmp.path("root");
+    ASSERT_TRUE(desktopDir && programsDir) << "the shell names no desktop or programs folder";
+    a.m = *port::decodeManifest(R"({"title": "Night Run )" + unique +
+                                R"(", "repo": "owner/port", "play": "play*",
+                                "game": {"name": "Night Run", "files": ["RUN.EXE"]}})");
     a.msg = "earlier";
+    // One name with letters outside the ANSI code page ("日本"), which Wine stores as "?" in
+    // the link's path.
+    for (const std::string& name :
+         {"Night Run (recomp) " + unique, "\xE6\x97\xA5\xE6\x9C\xAC " + unique}) {
+      const std::string script = folder + "\\" + name + ".cmd";
+      std::ofstream(native(script)) << "@exit /b 0\r\n";
+      a.launchers.push_back(script);
+      names.push_back(name);
+    }
   }
 
+  void TearDown() override {
+    std::error_code ec;
+    for (const std::string& name : names)
+      fs::remove(native(*desktopDir + "\\" + name + ".lnk"), ec);
+    fs::remove_all(native(startMenuFolder()), ec);
+  }
+
+  std::string startMenuFolder() const { return *programsDir + "\\Night Run " + unique; }
+
   test::TempDir tmp;
-  test::EnvOverride path{"PATH", tmp.mkdir("bin") + ";C:\\windows\\system32;C:\\windows"};
+  const std::string unique = fs::path{tmp.path()}.filename().string();
+  const std::string folder = tmp.mkdir("root\\port");
+  const std::optional<std::string> desktopDir = sys::shellDesktopDir();
+  const std::optional<std::string> programsDir = sys::shellProgramsDir();
+  std::vector<std::string> names;
   App a;
 };
 
-TEST_F(WindowsDesktop, PlayStartsTheScriptInItsFolderWithItsNameQuoted) {
-  // Unquoted, "& b" would be a second command for cmd.
-  const std::string script = tmp.write(
-      "root\\port\\play (a) & b.cmd", "@echo off\r\ncd > marker.txt\r\necho done> marker.done\r\n");
-  a.play(script);
-  ASSERT_TRUE(test::waitForFile(tmp.path("root\\port\\marker.done")));
-  EXPECT_EQ(test::readAll(tmp.path("root\\port\\marker.txt")), tmp.path("root\\port") + "\r\n");
-  EXPECT_EQ(a.msg, "earlier");
+TEST_F(WindowsShortcuts, EachScriptGetsOneOnTheDesktopAndOneInTheStartMenu) {
+  for (int run = 0; run < 2; ++run) {  // the second run replaces the shortcuts
+    SCOPED_TRACE(run);
+    a.desktop();
+    EXPECT_EQ(a.msg, "The shortcuts are on your desktop.");
+    for (const std::string& place : {*desktopDir, startMenuFolder()}) {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string link = place + "\\" + names[i] + ".lnk";
+        SCOPED_TRACE(link);
+        const auto read = test::readShellLink(link);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->target, a.launchers[i]);
+        EXPECT_EQ(read->folder, folder);
+      }
+    }
+  }
+  EXPECT_EQ(test::readShellLink(*desktopDir + "\\" + names[0] + ".lnk")->description,
+            "Play Night Run " + unique);
 }
 
-TEST_F(WindowsDesktop, ThePickerTakesPowerShellsAnswer) {
-  tmp.write("bin\\powershell.cmd", "@echo off\r\nset PICK_TITLE> \"" + tmp.path("title") +
-                                       "\"\r\necho  C:\\Games\\Night Run\\ \r\n");
-  std::string chosen;
-  a.pickFolder("Pick one", [&chosen](const std::string& p) { chosen = p; });
-  a.waitForTasks();
-  a.runLater();
-  EXPECT_EQ(chosen, "C:\\Games\\Night Run");
-  EXPECT_EQ(test::readAll(tmp.path("title")), "PICK_TITLE=Pick one\r\n");
-}
-
-TEST_F(WindowsDesktop, ADriveRootKeepsItsBackslash) {
-  tmp.write("bin\\powershell.cmd", "@echo off\r\necho C:\\\r\n");
-  std::string chosen;
-  a.pickFolder("Pick one", [&chosen](const std::string& p) { chosen = p; });
-  a.waitForTasks();
-  a.runLater();
-  EXPECT_EQ(chosen, "C:\\");
-}
-
-TEST_F(WindowsDesktop, AFailedPickerChangesNothing) {
-  tmp.write("bin\\powershell.cmd", "@echo off\r\necho C:\\Games\r\nexit /b 1\r\n");
-  a.chooseGame();
-  a.waitForTasks();
-  a.runLater();
-  EXPECT_EQ(a.msg, "earlier");
-  EXPECT_EQ(a.st.Game, "");
-}
-
-TEST_F(WindowsDesktop, ShortcutsGetTheTargetsThroughTheEnvironment) {
-  tmp.write("bin\\powershell.cmd", "@echo off\r\nset TARGETS> \"" + tmp.path("targets") + "\"\r\n");
-  a.launchers = {tmp.path("root\\port\\play a.cmd"), tmp.path("root\\port\\play b.bat")};
+TEST_F(WindowsShortcuts, AFailureNamesTheShortcutAndTheSystemsReason) {
+  std::ofstream(native(startMenuFolder())) << "a file where the folder would go";
   a.desktop();
-  EXPECT_EQ(a.msg, "The shortcuts are on your desktop.");
-  EXPECT_EQ(test::readAll(tmp.path("targets")), "TARGETS=" + tmp.path("root\\port\\play a.cmd") +
-                                                    "|" + tmp.path("root\\port\\play b.bat") +
-                                                    "\r\n");
-
-  tmp.write("bin\\powershell.cmd", "@exit /b 3\r\n");
-  a.desktop();
-  EXPECT_EQ(a.msg, "Could not make the shortcuts: exit status 3");
+  const std::string expected =
+      "Could not make the shortcuts: " + startMenuFolder() + "\\" + names[0] + ".lnk: ";
+  EXPECT_TRUE(a.msg.starts_with(expected)) << a.msg;
+  EXPECT_GT(a.msg.size(), expected.size()) << a.msg;
+  EXPECT_EQ(a.msg.find("error 0x"), std::string::npos) << a.msg;  // the system's own words
 }
 
 }  // namespace

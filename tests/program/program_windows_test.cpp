@@ -1,15 +1,30 @@
-// The Windows installer run as a user would, with letters outside the ANSI code page in its
-// command line: in the folder it is told to write to, and in its own path.
+// The Windows installer run as a user would: with letters outside the ANSI code page in its
+// command line (in the folder it is told to write to, and in its own path); started with the
+// build flag, finding its game through the real registry or the state file under the roaming
+// application data; and the executable's own version block and manifest.
 #include <gtest/gtest.h>
+// clang-format off
+#include <winsock2.h>  // before windows.h, as the loopback server's header needs it
+#include <windows.h>
+#include <shlobj.h>
+// clang-format on
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "port/diag_log.h"
+#include "port/json_text.h"
+#include "support/http_server.h"
 #include "support/temp_dir.h"
+#include "support/zip_builder.h"
+#include "sys/handle_windows.h"
+#include "sys/known_folder_windows.h"
 #include "sys/process.h"
 #include "sys/utf16.h"
 
@@ -73,6 +88,199 @@ TEST(Program, TheStartEntryNamesTheProgramInAnyLetters) {
   EXPECT_TRUE(validUtf8(added)) << added;
   const std::string entry = " start " + exe + " " + VERSION + " (" + COMMIT + ")\n";
   EXPECT_NE(added.find(entry), std::string::npos) << added;
+}
+
+// `text` as a quoted JSON string, as the state file holds it.
+std::string quoted(const std::string& text) {
+  std::string out;
+  port::appendJsonString(out, text);
+  return out;
+}
+
+// The version block: the file and product versions as numbers, and one of its texts.
+struct VersionBlock {
+  std::string fileVersion, productVersion, description;
+};
+
+std::optional<VersionBlock> versionBlock(const std::wstring& exe) {
+  const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), nullptr);
+  if (size == 0) return std::nullopt;
+  std::vector<char> block(size);
+  if (!GetFileVersionInfoW(exe.c_str(), 0, size, block.data())) return std::nullopt;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
+    return std::nullopt;
+  }
+  const auto dotted = [](DWORD high, DWORD low) {
+    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+           std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+  };
+  wchar_t* text = nullptr;
+  if (!VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\FileDescription",
+                      reinterpret_cast<void**>(&text), &length)) {
+    return std::nullopt;
+  }
+  return VersionBlock{dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS),
+                      dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS),
+                      sys::narrow(text)};
+}
+
+// The application manifest embedded in `exe` (resource 1 of type RT_MANIFEST).
+std::string embeddedManifest(const std::wstring& exe) {
+  struct FreeModule {
+    void operator()(HMODULE m) const { FreeLibrary(m); }
+  };
+  const std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule> module{LoadLibraryExW(
+      exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+  if (!module) return "";
+  HRSRC found =
+      FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  HGLOBAL loaded = found ? LoadResource(module.get(), found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return "";
+  return {static_cast<const char*>(bytes), SizeofResource(module.get(), found)};
+}
+
+TEST(Executable, CarriesItsVersionBlockAndAPerMonitorAwareManifest) {
+  const std::wstring exe = sys::widen(INSTALLER_EXE);
+  const auto version = versionBlock(exe);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->fileVersion, PROJECT_VERSION_TEXT ".0");
+  EXPECT_EQ(version->productVersion, PROJECT_VERSION_TEXT ".0");
+  EXPECT_TRUE(version->description.ends_with(" installer")) << version->description;
+
+  const std::string manifest = embeddedManifest(exe);
+  EXPECT_NE(manifest.find(">permonitorv2,system</dpiAwareness>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos) << manifest;
+}
+
+// The fixture port's installer, which looks for its game in HKCU\Software\recomp-fixture (the
+// values Missing, Wrong and Game, in that order) and downloads from a loopback server.
+class BuildFlag : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(appData) << "no roaming application-data folder";
+    // The state file is the user's: whatever was there comes back afterwards.
+    savedState = test::readAll(statePath);
+    const std::string archive =
+        test::zipBytes(tmp.path("port.zip"),
+                       {{"port-main/setup.cmd",
+                         "@echo off\r\necho [1/1] Making the scripts\r\n>game.txt echo %~1\r\n"
+                         ">play-fixture.cmd echo @exit /b 0\r\n",
+                         0100644}},
+                       COMMIT);
+    server.routes().Get("/owner/port/archive/" COMMIT ".zip",
+                        [archive](const httplib::Request&, httplib::Response& res) {
+                          res.set_content(archive, "application/zip");
+                        });
+    server.recordRequests();
+    ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+  }
+
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\recomp-fixture");
+    std::error_code ec;
+    if (savedState.empty()) {
+      std::filesystem::remove(native(statePath), ec);
+    } else {
+      std::ofstream(native(statePath), std::ios::binary) << savedState;
+    }
+  }
+
+  static void setRegistry(const wchar_t* name, const std::string& value) {
+    const std::wstring wide = sys::widen(value);
+    ASSERT_EQ(
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\recomp-fixture", name, REG_SZ, wide.c_str(),
+                        static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))),
+        ERROR_SUCCESS);
+  }
+
+  void writeState(const std::string& text) const {
+    std::filesystem::create_directories(native(*appData + "\\forgeway"));
+    std::ofstream(native(statePath), std::ios::binary) << text;
+  }
+
+  // A folder that holds the fixture game.
+  std::string makeGame(const std::string& where) const {
+    tmp.write(where + "\\game.exe");
+    tmp.write(where + "\\DATA.PAK");
+    return tmp.path(where);
+  }
+
+  // Starts the installer with -build, waits (bounded) until the state file records the built
+  // commit, then closes its window as the user would; its exit status.
+  std::optional<std::int64_t> buildAndClose() {
+    const std::vector<std::string> args{"-build"};
+    auto installer = sys::Process::start(LOOPBACK_INSTALLER_EXE, args);
+    EXPECT_TRUE(installer) << installer.error().message();
+    if (!installer) return std::nullopt;
+    const sys::Handle process{
+        OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(installer->pid()))};
+    const std::string built = std::string{"\"built\": \""} + COMMIT + "\"";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    HWND window = nullptr;
+    while (std::chrono::steady_clock::now() < deadline &&
+           WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+      window = FindWindowW(nullptr, L"Fixture Port \u2014 recomp installer v0.0.1-test");
+      if (window && test::readAll(statePath).find(built) != std::string::npos) break;
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(window) << "no installer window";
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.get(), 60'000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the installer did not end";
+      TerminateProcess(process.get(), 99);
+    }
+    auto done = installer->wait();
+    if (!done) return std::nullopt;
+    return done->code;
+  }
+
+  // The build's log (the only one in the build root).
+  std::string buildLog() const {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path("root\\logs"), ec))
+      return test::readAll(entry.path().string());
+    return "";
+  }
+
+  test::TempDir tmp;
+  const std::optional<std::string> appData = sys::knownFolder(FOLDERID_RoamingAppData);
+  const std::string statePath = appData.value_or("") + "\\forgeway\\port.json";
+  std::string savedState;
+  test::LoopbackServer server;
+};
+
+TEST_F(BuildFlag, TheRegistryNamesTheGameAndTheBuildRunsToTheReadyScreen) {
+  // Asked in order: Missing has no value, Wrong names a folder without the game, and Game one
+  // with it, its trailing backslashes removed.
+  setRegistry(L"Wrong", tmp.mkdir("not the game"));
+  const std::string game = tmp.path() + "\\Spiele\\" + foreignName;
+  std::filesystem::create_directories(native(game));
+  for (const char* file : {"\\game.exe", "\\DATA.PAK"})
+    std::ofstream(native(game + file)) << "";
+  setRegistry(L"Game", game + "\\\\");
+  writeState("{\"root\": " + quoted(tmp.path("root")) + "}");
+
+  EXPECT_EQ(buildAndClose(), 0);
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/owner/port/archive/" COMMIT ".zip"});
+  const std::string state = test::readAll(statePath);
+  EXPECT_NE(state.find("\"game\": " + quoted(game)), std::string::npos) << state;
+  EXPECT_NE(state.find("\"built\": \"" COMMIT "\""), std::string::npos) << state;
+  EXPECT_NE(buildLog().find("\ngame: " + game + "\n"), std::string::npos) << buildLog();
+}
+
+TEST_F(BuildFlag, ASavedGameFolderComesBeforeTheRegistry) {
+  const std::string saved = makeGame("saved");
+  setRegistry(L"Game", makeGame("registered"));
+  writeState("{\"root\": " + quoted(tmp.path("root")) + ", \"game\": " + quoted(saved) + "}");
+
+  EXPECT_EQ(buildAndClose(), 0);
+  EXPECT_NE(buildLog().find("\ngame: " + saved + "\n"), std::string::npos) << buildLog();
+  EXPECT_EQ(test::readAll(tmp.path("root\\port\\game.txt")), saved + "\r\n");  // the setup's
+  EXPECT_NE(test::readAll(statePath).find("\"game\": " + quoted(saved)), std::string::npos);
 }
 
 }  // namespace

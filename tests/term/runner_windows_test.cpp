@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/console_windows.h"
 #include "sys/handle_windows.h"
 #include "term/clean.h"
 #include "term/proc.h"
@@ -48,17 +49,16 @@ std::vector<DWORD> descendants(DWORD pid) {
   return found;
 }
 
-// Wine gives a pseudo console's child our own standard handles (with null ones, as Windows
-// needs them, it shows nothing), so there the child's output reaches the console only when
-// ours belong to a console of Wine's, as under a terminal; on Windows it always does.
-bool outputReachesTheConsole() {
-  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return true;
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
-}
+// Every case runs with the console that lets the child's output reach its pseudo console, so
+// that none depends on which ran first.
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::childConsoleOutputArrives()) << "no console of our own under Wine";
+  }
+};
 
-TEST(Runner, OutputArrivesWholeAndInOrder) {
-  if (!outputReachesTheConsole()) GTEST_SKIP() << "Wine without a console of its own";
+TEST_F(Runner, OutputArrivesWholeAndInOrder) {
   Proc proc = startCmd("for /L %i in (1,1,300) do @echo line %i");
   const std::string text = Clean(readToEnd(proc));
   EXPECT_EQ(proc.Wait(), 0);
@@ -71,7 +71,7 @@ TEST(Runner, OutputArrivesWholeAndInOrder) {
   }
 }
 
-TEST(Runner, WaitReportsTheExitCode) {
+TEST_F(Runner, WaitReportsTheExitCode) {
   struct Case {
     const char* script;
     std::int64_t code;
@@ -87,14 +87,14 @@ TEST(Runner, WaitReportsTheExitCode) {
   }
 }
 
-TEST(Runner, MissingProgramFailsBeforeAnythingIsMade) {
+TEST_F(Runner, MissingProgramFailsBeforeAnythingIsMade) {
   const std::vector<std::string> none;
   auto proc = Start("", "recomp-no-such-program", none);
   ASSERT_FALSE(proc);
   EXPECT_THAT(proc.error().message(), HasSubstr("recomp-no-such-program"));
 }
 
-TEST(Runner, KillEndsTheWholeTree) {
+TEST_F(Runner, KillEndsTheWholeTree) {
   Proc proc = startCmd("cmd /c ping -n 1000 127.0.0.1 >nul");
   const auto pid = static_cast<DWORD>(proc.Pid);
   // Nothing of the tree can report that it has started, so the process table is looked at
@@ -120,14 +120,12 @@ TEST(Runner, KillEndsTheWholeTree) {
   EXPECT_EQ(proc.Wait(), 1u);  // the code Kill ends the job with
 }
 
-TEST(Runner, ReadingEndsWhenTheProcessEnds) {
+TEST_F(Runner, ReadingEndsWhenTheProcessEnds) {
   // The grandchild stays attached to the console; the end comes all the same.
   Proc proc = startCmd("start /b cmd /c ping -n 1000 127.0.0.1 >nul & echo last");
   const std::string output = Clean(readToEnd(proc));
   EXPECT_EQ(proc.Wait(), 0);
-  if (outputReachesTheConsole()) {
-    EXPECT_THAT(output, HasSubstr("last"));
-  }
+  EXPECT_THAT(output, HasSubstr("last"));
   Kill(proc.Pid);  // the grandchild
 }
 

@@ -1,0 +1,26 @@
+// The system's own folder dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace recomp::sys {
+
+// A window of the system's (an HWND on Windows), or nullptr for none.
+using WindowRef = void*;
+
+// The calling thread's active window, which a dialog asked for by a click on it belongs to;
+// nullptr when the thread has none, and on systems without this notion.
+WindowRef activeWindow();
+
+// Shows the system's folder dialog with the title `title`, owned by `owner` when it is not
+// nullptr, and waits for the user: the chosen folder's full path as the dialog gives it, or
+// nothing when the user cancels. The calling thread joins a single-threaded apartment for the
+// dialog's time, so call it on a thread of its own (or one that is in such an apartment).
+// Windows only: elsewhere it fails.
+Result<std::optional<std::string>> chooseFolder(std::string_view title, WindowRef owner);
+
+}  // namespace recomp::sys

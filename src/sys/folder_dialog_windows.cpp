@@ -1,0 +1,56 @@
+// The common item dialog in its folder mode. Its answer is an item of the shell, whose path
+// comes as UTF-16, so no code page stands between the folder's name and the program.
+#include <fmt/format.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "sys/com_windows.h"
+#include "sys/folder_dialog.h"
+#include "sys/system_text_windows.h"
+#include "sys/utf16.h"
+
+namespace recomp::sys {
+namespace {
+
+struct TaskMemFree {
+  void operator()(wchar_t* p) const { CoTaskMemFree(p); }
+};
+
+std::unexpected<Error> dialogError(HRESULT result) {
+  return fail(fmt::format("the folder dialog: {}", systemText(static_cast<DWORD>(result))));
+}
+
+}  // namespace
+
+WindowRef activeWindow() {
+  return GetActiveWindow();
+}
+
+Result<std::optional<std::string>> chooseFolder(std::string_view title, WindowRef owner) {
+  const ComApartment com;
+  if (FAILED(com.result())) return dialogError(com.result());
+  ComPtr<IFileOpenDialog> dialog;
+  HRESULT result = createInstance(CLSID_FileOpenDialog, dialog);
+  if (FAILED(result)) return dialogError(result);
+  FILEOPENDIALOGOPTIONS options = 0;
+  result = dialog->GetOptions(&options);
+  // Only folders of the file system: each has a path to hand back.
+  if (SUCCEEDED(result)) {
+    result = dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM |
+                                FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+  }
+  if (SUCCEEDED(result)) result = dialog->SetTitle(widen(title).c_str());
+  if (SUCCEEDED(result)) result = dialog->Show(static_cast<HWND>(owner));
+  if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+  ComPtr<IShellItem> item;
+  if (SUCCEEDED(result)) result = dialog->GetResult(item.put());
+  wchar_t* raw = nullptr;
+  if (SUCCEEDED(result)) result = item->GetDisplayName(SIGDN_FILESYSPATH, &raw);
+  const std::unique_ptr<wchar_t, TaskMemFree> path{raw};
+  if (FAILED(result)) return dialogError(result);
+  return narrow(path.get());
+}
+
+}  // namespace recomp::sys

@@ -1,0 +1,71 @@
+// Shortcuts written through the shell and read back through it, with names outside the ANSI
+// code page.
+#include "support/shell_link_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "sys/shell_link.h"
+#include "sys/utf16.h"
+
+namespace recomp::sys {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "Über 日本": one letter inside code page 1252, two outside.
+const std::string foreign =
+    "\xC3\x9C"
+    "ber \xE6\x97\xA5\xE6\x9C\xAC";
+
+TEST(ShellLink, TargetFolderAndDescriptionComeBackWhole) {
+  test::TempDir tmp;
+  const std::string folder = tmp.path() + "\\" + foreign;
+  const std::string target = folder + "\\play " + foreign + ".cmd";
+  fs::create_directories(fs::path{widen(folder)});
+  std::ofstream(fs::path{widen(target)}) << "@exit /b 0\r\n";
+  const std::string link = tmp.path() + "\\" + foreign + ".lnk";
+
+  ASSERT_TRUE(writeShellLink(link, {target, folder, "Play " + foreign}));
+  auto read = test::readShellLink(link);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->target, target);
+  EXPECT_EQ(read->folder, folder);
+  EXPECT_EQ(read->description, "Play " + foreign);
+
+  // A second write replaces the first.
+  const std::string other = tmp.write("other.cmd", "@exit /b 0\r\n");
+  ASSERT_TRUE(writeShellLink(link, {other, tmp.path(), "Other"}));
+  read = test::readShellLink(link);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->target, other);
+  EXPECT_EQ(read->folder, tmp.path());
+}
+
+TEST(ShellLink, AFailureNamesThePathAndTheSystemsReason) {
+  test::TempDir tmp;
+  const std::string target = tmp.write("play.cmd", "@exit /b 0\r\n");
+  const std::string link = tmp.path("no such folder\\play.lnk");
+  auto written = writeShellLink(link, {target, tmp.path(), "Play"});
+  ASSERT_FALSE(written);
+  const std::string& message = written.error().message();
+  EXPECT_TRUE(message.starts_with(link + ": ")) << message;
+  EXPECT_GT(message.size(), link.size() + 2) << message;
+  EXPECT_EQ(message.find("error 0x"), std::string::npos) << message;  // the system's own words
+}
+
+TEST(ShellLink, TheShellNamesTheDesktopAndTheProgramsFolder) {
+  const auto desktop = shellDesktopDir();
+  const auto programs = shellProgramsDir();
+  ASSERT_TRUE(desktop);
+  ASSERT_TRUE(programs);
+  EXPECT_TRUE(fs::is_directory(fs::path{widen(*desktop)})) << *desktop;
+  EXPECT_TRUE(programs->ends_with("\\Start Menu\\Programs")) << *programs;
+}
+
+}  // namespace
+}  // namespace recomp::sys

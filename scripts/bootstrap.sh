@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build and the tests need. Idempotent: when all are
 # present it only asks dpkg, which takes a fraction of a second.
-# With --windows it also installs the cross toolchain and Wine of the Windows build.
+# With --windows it also installs the cross toolchain and Wine of the Windows build, with
+# --portable what the portable Linux build's libraries are built with.
 set -euo pipefail
 
 packages=(
@@ -26,14 +27,33 @@ packages=(
   # the format check (scripts/lint.sh) and the contributors' clang-tidy run (scripts/tidy.sh)
   clang-format-14 clang-tidy-16
 )
-if [ "${1:-}" = --windows ]; then
-  packages+=(
-    # cross toolchain; dpkg-dev brings `apt-get source` for the libraries' source packages
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
-    # the Windows tests run under Wine in a virtual display
-    wine xvfb xauth
-  )
-fi
+for option in "$@"; do
+  case $option in
+    --windows)
+      packages+=(
+        # cross toolchain; dpkg-dev brings `apt-get source` for the libraries' source packages
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+        # the Windows tests run under Wine in a virtual display
+        wine xvfb xauth
+      )
+      ;;
+    --portable)
+      packages+=(
+        # the portable Linux build: Debian's static OpenSSL and zlib, the headers and sonames
+        # that SDL's X11 and Wayland back-ends are built against, `apt-get source`
+        dpkg-dev libssl-dev zlib1g-dev libx11-dev libxext-dev libxcursor-dev libxi-dev
+        libxfixes-dev libxrandr-dev libxrender-dev libxss-dev libwayland-dev libxkbcommon-dev
+        libdecor-0-dev libegl-dev libgl-dev wayland-protocols
+        # its hand-run proof in a minimal Debian root (scripts/portable-proof.sh)
+        debootstrap
+      )
+      ;;
+    *)
+      echo "bootstrap: unknown option $option" >&2
+      exit 2
+      ;;
+  esac
+done
 
 # dpkg-query fails for packages it has never seen; those simply count as missing.
 installed=$({ dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true; } |

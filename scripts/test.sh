@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything and runs every test suite:
-# the Linux build, a short run of every fuzz target, the Windows build under Wine (its libraries
-# are cross-built once into a cache outside the work tree, so only the first run is slow), then
-# the Linux suites under the sanitizers.
+# the Linux build, a short run of every fuzz target, the portable Linux build, the Windows build
+# under Wine (the libraries of these two are built once into caches outside the work tree, so
+# only the first run is slow), then the Linux suites under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,8 @@ cmake --build --preset linux
 ctest --preset linux
 
 scripts/fuzz.sh 10
+
+scripts/portable-test.sh
 
 scripts/windows-test.sh
 

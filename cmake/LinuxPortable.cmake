@@ -1,0 +1,46 @@
+# The portable Linux build (preset linux-portable): every library but glibc's is linked
+# statically, from the prefix that scripts/linux-deps.sh builds, Debian's static OpenSSL and
+# zlib, and libstdc++ and libgcc, so the executable starts on other distributions.
+
+if(NOT RECOMP_LINUX_DEPS)
+  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(_cache "$ENV{XDG_CACHE_HOME}")
+  else()
+    set(_cache "$ENV{HOME}/.cache")
+  endif()
+  set(RECOMP_LINUX_DEPS "${_cache}/recomp-installer/linux-deps/current")
+endif()
+# The libraries' CMake files hold their real (keyed) path.
+file(REAL_PATH "${RECOMP_LINUX_DEPS}" RECOMP_LINUX_DEPS)
+set(RECOMP_LINUX_DEPS "${RECOMP_LINUX_DEPS}" CACHE PATH
+    "Prefix of the portable build's static libraries (scripts/linux-deps.sh)")
+if(NOT EXISTS "${RECOMP_LINUX_DEPS}/.complete")
+  message(FATAL_ERROR "No static libraries at ${RECOMP_LINUX_DEPS}: run scripts/linux-deps.sh")
+endif()
+
+# The prefix comes before the system's folders, where the shared libraries are.
+list(PREPEND CMAKE_PREFIX_PATH "${RECOMP_LINUX_DEPS}")
+set(ZLIB_USE_STATIC_LIBS ON)
+set(OPENSSL_USE_STATIC_LIBS ON)
+add_link_options(-static-libstdc++ -static-libgcc)
+
+find_package(nlohmann_json 3 REQUIRED)  # header-only
+
+# fmt in header-only mode: Debian ships no static libfmt.
+find_path(RECOMP_FMT_INCLUDE_DIR fmt/format.h REQUIRED)
+add_library(fmt::fmt INTERFACE IMPORTED)
+set_target_properties(fmt::fmt PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${RECOMP_FMT_INCLUDE_DIR}"
+  INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
+
+find_package(ZLIB REQUIRED)
+find_package(Freetype REQUIRED)  # FindFreetype leaves out the zlib it was built with
+set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
+# The tests' loopback HTTP server: cpp-httplib's whole single header from the prefix.
+find_path(RECOMP_HTTPLIB_INCLUDE_DIR httplib.h PATHS "${RECOMP_LINUX_DEPS}/include" NO_DEFAULT_PATH
+          REQUIRED)
+add_library(httplib::httplib INTERFACE IMPORTED)
+set_target_properties(httplib::httplib PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${RECOMP_HTTPLIB_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES Threads::Threads)

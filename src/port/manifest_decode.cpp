@@ -1,0 +1,131 @@
+// The manifest's decoder alone: it needs nothing but the JSON and format libraries, so the
+// release script's check (tools/manifest_check.cpp) compiles it on its own in seconds.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "port/manifest.h"
+
+namespace recomp::port {
+namespace {
+
+using json = nlohmann::json;
+
+// Decoding reads each known key with the type it must have. JSON null leaves a field empty,
+// as a missing key does; any other wrong type is an error naming the key.
+class Reader {
+ public:
+  Status text(const json& obj, const char* key, std::string& out) {
+    return field(obj, key, [&](const json& v) -> Status {
+      if (!v.is_string()) return typeError(key, v, "a string");
+      out = v.get<std::string>();
+      return {};
+    });
+  }
+
+  Status texts(const json& obj, const char* key, std::vector<std::string>& out) {
+    return field(obj, key, [&](const json& v) { return textList(key, v, out); });
+  }
+
+  template <class F>
+  Status field(const json& obj, const char* key, F&& decode) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return {};
+    return decode(*it);
+  }
+
+  static Status textList(const char* key, const json& v, std::vector<std::string>& out) {
+    if (!v.is_array()) return typeError(key, v, "a list of strings");
+    out.clear();
+    for (const json& item : v) {
+      if (item.is_null()) {
+        out.emplace_back();
+      } else if (item.is_string()) {
+        out.push_back(item.get<std::string>());
+      } else {
+        return typeError(key, item, "a string");
+      }
+    }
+    return {};
+  }
+
+  static Status object(const char* key, const json& v) {
+    if (!v.is_object()) return typeError(key, v, "an object");
+    return {};
+  }
+
+  static std::unexpected<Error> typeError(const char* key, const json& v, const char* want) {
+    return fail(
+        fmt::format("cannot decode {} into \"{}\": it must be {}", v.type_name(), key, want));
+  }
+};
+
+Status decodeGame(Reader& r, const json& obj, gameInfo& g) {
+  if (auto s = r.text(obj, "name", g.Name); !s) return s;
+  if (auto s = r.texts(obj, "files", g.Files); !s) return s;
+  if (auto s = r.text(obj, "steam", g.Steam); !s) return s;
+  return r.texts(obj, "registry", g.Registry);
+}
+
+Status decodeSources(Reader& r, const json& list, std::vector<source>& out) {
+  if (!list.is_array()) return Reader::typeError("sources", list, "a list of objects");
+  for (const json& item : list) {
+    source src;
+    if (!item.is_null()) {
+      if (auto s = Reader::object("sources", item); !s) return s;
+      if (auto s = r.text(item, "repo", src.Repo); !s) return s;
+      if (auto s = r.text(item, "ref", src.Ref); !s) return s;
+      if (auto s = r.text(item, "dir", src.Dir); !s) return s;
+    }
+    out.push_back(std::move(src));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<manifest> decodeManifest(std::string_view text) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::exception& e) {
+    return fail(e.what());
+  }
+  if (!doc.is_object()) return Reader::typeError("launcher", doc, "an object");
+
+  manifest m;
+  Reader r;
+  Status s = r.text(doc, "title", m.Title);
+  if (s) s = r.text(doc, "repo", m.Repo);
+  if (s) s = r.text(doc, "accent", m.Accent);
+  if (s)
+    s = r.field(doc, "note", [&](const json& v) -> Status {
+      if (auto o = Reader::object("note", v); !o) return o;
+      for (const auto& [key, value] : v.items()) {
+        if (value.is_null()) continue;
+        if (!value.is_string()) return Reader::typeError("note", value, "a string");
+        m.Note[key] = value.get<std::string>();
+      }
+      return {};
+    });
+  if (s)
+    s = r.field(doc, "game", [&](const json& v) -> Status {
+      if (auto o = Reader::object("game", v); !o) return o;
+      return decodeGame(r, v, m.Game);
+    });
+  if (s) s = r.field(doc, "sources", [&](const json& v) { return decodeSources(r, v, m.Sources); });
+  if (s)
+    s = r.field(doc, "setup", [&](const json& v) -> Status {
+      if (auto o = Reader::object("setup", v); !o) return o;
+      for (const auto& [key, value] : v.items()) {
+        if (value.is_null()) continue;
+        if (auto l = Reader::textList("setup", value, m.Setup[key]); !l) return l;
+      }
+      return {};
+    });
+  if (s) s = r.text(doc, "play", m.Play);
+  if (!s) return std::unexpected(s.error());
+  return m;
+}
+
+}  // namespace recomp::port

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# scripts/release.sh refuses malformed settings before it builds anything, and accepts good
+# ones. Every case runs with --check, so a setting let through by mistake ends in a quick
+# success that fails the case instead of a release build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+good=tests/app/fixtures/launcher.json
+sha=0123456789abcdef0123456789abcdef01234567
+printf '{"title": "t",}' >"$tmp/trailing-comma.json"
+printf '{"title": "t"} // note' >"$tmp/comment.json"
+printf '[]' >"$tmp/array.json"
+: >"$tmp/empty.json"
+mkdir -p "$tmp/odd \"name\" 'here'"
+cp "$good" "$tmp/odd \"name\" 'here'/launcher.json"
+
+failed=0 passed=0
+# expect <status> <text> [arguments...]: release.sh with the three good settings, then the
+# given arguments (a repeated option replaces the good one), must end with <status> and print
+# <text>.
+expect() {
+  local want=$1 text=$2 status=0 output
+  shift 2
+  output=$(scripts/release.sh --check --version v0.3.0 --commit "$sha" --manifest "$good" "$@" 2>&1) ||
+    status=$?
+  if [ "$status" -ne "$want" ] || [[ $output != *"$text"* ]]; then
+    echo "FAILED: release.sh ${*@Q}: status $status (want $want), output: $output"
+    failed=$((failed + 1))
+  else
+    passed=$((passed + 1))
+  fi
+}
+
+expect 0 "settings are valid"
+expect 0 "settings are valid" --commit "${sha^^}"
+expect 0 "settings are valid" --archive-base http://127.0.0.1:47999 --api-base http://127.0.0.1:47999/api
+expect 0 "settings are valid" --archive-base https://code.example.org --api-base https://api.example.org:8443/v3
+expect 0 "settings are valid" --version v1.2.0-rc.1+build_7
+expect 0 "settings are valid" --manifest "$tmp/odd \"name\" 'here'/launcher.json"
+
+expect 2 "required" --commit ""
+expect 2 "40 hexadecimal digits" --commit "${sha:1}"
+expect 2 "40 hexadecimal digits" --commit "${sha}0"
+expect 2 "40 hexadecimal digits" --commit "${sha:1}g"
+expect 2 "40 hexadecimal digits" --commit HEAD
+expect 2 "40 hexadecimal digits" --commit "$sha;true"
+expect 2 "40 hexadecimal digits" --commit "$sha"$'\n'
+expect 2 "40 hexadecimal digits" --commit " $sha"
+
+expect 2 "does not decode" --manifest tests/app/fixtures/bad-launcher.json
+expect 2 "does not decode" --manifest "$tmp/trailing-comma.json"
+expect 2 "does not decode" --manifest "$tmp/comment.json"
+expect 2 "does not decode" --manifest "$tmp/array.json"
+expect 2 "does not decode" --manifest "$tmp/empty.json"
+expect 2 "no readable manifest" --manifest "$tmp/missing.json"
+expect 2 "no readable manifest" --manifest "$tmp"
+
+expect 2 "the version must be" --version 1.2.0
+expect 2 "the version must be" --version v
+expect 2 "the version must be" --version v1/2
+expect 2 "the version must be" --version 'v1"2'
+expect 2 "the version must be" --version 'v1 2'
+
+expect 2 "https address" --archive-base http://code.example.org
+expect 2 "https address" --archive-base "https://code.example.org/a?b=c"
+expect 2 "https address" --archive-base "https://code.example.org/#top"
+expect 2 "https address" --api-base 'https://api.example.org/x"y'
+expect 2 "https address" --api-base ftp://api.example.org
+expect 2 "https address" --api-base https://
+expect 2 "https address" --api-base "https://user@api.example.org"
+expect 2 "must not end in /" --archive-base https://code.example.org/
+
+expect 2 "unknown argument" --sign
+expect 2 "needs a value" --manifest
+
+[ -e dist ] && [ -n "$(find dist -newer "$tmp" -print -quit)" ] && {
+  echo "FAILED: a checked release wrote into dist/"
+  failed=$((failed + 1))
+}
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

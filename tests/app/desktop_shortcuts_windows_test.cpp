@@ -76,7 +76,7 @@ TEST_F(WindowsShortcuts, EachScriptGetsOneOnTheDesktopAndOneInTheStartMenu) {
     }
   }
   EXPECT_EQ(test::readShellLink(*desktopDir + "\\" + names[0] + ".lnk")->description,
-            "Play Night Run " + unique);
+            "Play Night Run (recomp) " + unique);  // only a trailing "(recomp)" goes
 }
 
 TEST_F(WindowsShortcuts, AFailureNamesTheShortcutAndTheSystemsReason) {

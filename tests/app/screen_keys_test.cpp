@@ -132,8 +132,7 @@ TEST_F(Keys, EachScreenAnswersItsKeys) {
 TEST_F(Keys, TheFocusFollowsItsButtonAndFallsBackToNoneWhenItIsGone) {
   a.st.Game = makeGame();
   (void)type({tab, tab, tab});
-  ASSERT_TRUE(a.kit.focus);
-  EXPECT_EQ(a.kit.focus->label, "Build my recomp");
+  EXPECT_EQ(a.kit.focus.value_or(ui::Focus{}).label, "Build my recomp");
   EXPECT_EQ(type({}), std::vector<std::string>{});  // frames go by: the focus stays
   ASSERT_TRUE(a.kit.focus);
   a.st.Game.clear();  // the build button is disabled now

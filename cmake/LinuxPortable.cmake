@@ -37,10 +37,13 @@ find_package(ZLIB REQUIRED)
 find_package(Freetype REQUIRED)  # FindFreetype leaves out the zlib it was built with
 set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 
-# The tests' loopback HTTP server: cpp-httplib's whole single header from the prefix.
+# The tests' loopback HTTP and https servers: cpp-httplib's whole single header from the
+# prefix, with its TLS through the same static OpenSSL.
+find_package(OpenSSL 3 REQUIRED)
 find_path(RECOMP_HTTPLIB_INCLUDE_DIR httplib.h PATHS "${RECOMP_LINUX_DEPS}/include" NO_DEFAULT_PATH
           REQUIRED)
 add_library(httplib::httplib INTERFACE IMPORTED)
 set_target_properties(httplib::httplib PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${RECOMP_HTTPLIB_INCLUDE_DIR}"
-  INTERFACE_LINK_LIBRARIES Threads::Threads)
+  INTERFACE_COMPILE_DEFINITIONS CPPHTTPLIB_OPENSSL_SUPPORT
+  INTERFACE_LINK_LIBRARIES "OpenSSL::SSL;OpenSSL::Crypto;Threads::Threads")

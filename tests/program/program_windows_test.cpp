@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "port/cache_folder.h"
 #include "port/diag_log.h"
 #include "port/json_text.h"
 #include "support/http_server.h"
@@ -164,6 +165,7 @@ class BuildFlag : public ::testing::Test {
     ASSERT_TRUE(appData) << "no roaming application-data folder";
     // The state file is the user's: whatever was there comes back afterwards.
     savedState = test::readAll(statePath);
+    forgetKeptArchive();
     const std::string archive =
         test::zipBytes(tmp.path("port.zip"),
                        {{"port-main/setup.cmd",
@@ -180,12 +182,23 @@ class BuildFlag : public ::testing::Test {
   }
 
   void TearDown() override {
+    forgetKeptArchive();
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\recomp-fixture");
     std::error_code ec;
     if (savedState.empty()) {
       std::filesystem::remove(native(statePath), ec);
     } else {
       std::ofstream(native(statePath), std::ios::binary) << savedState;
+    }
+  }
+
+  // A build keeps the fixture's archive in the user's cache; each test starts without it.
+  static void forgetKeptArchive() {
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(native(port::archiveKeepDir()), ec)) {
+      if (entry.path().filename().string().starts_with("owner%2Fport-"))
+        std::filesystem::remove(entry.path(), ec);
     }
   }
 
@@ -265,7 +278,11 @@ TEST_F(BuildFlag, TheRegistryNamesTheGameAndTheBuildRunsToTheReadyScreen) {
   writeState("{\"root\": " + quoted(tmp.path("root")) + "}");
 
   EXPECT_EQ(buildAndClose(), 0);
-  EXPECT_EQ(server.requests(), std::vector<std::string>{"/owner/port/archive/" COMMIT ".zip"});
+  // The release check may ask the same server too, or not, before the window closes.
+  std::vector<std::string> downloads;
+  for (const auto& request : server.requests())
+    if (request.starts_with("/owner/")) downloads.push_back(request);
+  EXPECT_EQ(downloads, std::vector<std::string>{"/owner/port/archive/" COMMIT ".zip"});
   const std::string state = test::readAll(statePath);
   EXPECT_NE(state.find("\"game\": " + quoted(game)), std::string::npos) << state;
   EXPECT_NE(state.find("\"built\": \"" COMMIT "\""), std::string::npos) << state;

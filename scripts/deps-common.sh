@@ -4,8 +4,8 @@
 # options that both builds give the same library.
 #
 # The sourcing script sets `deps_name` (log prefix) and `sources` (source package names, in
-# build order) first; `work`, `prefix`, `jobs` and `cmake_common` (its CMake arguments) before
-# it calls deps_fetch or deps_build.
+# build order) first, then calls ensure_deb_src, deps_key and deps_open (which sets `prefix`
+# and `work`); `jobs` and `cmake_common` (its CMake arguments) before deps_build.
 
 deps_sudo=()
 [ "$(id -u)" -eq 0 ] || deps_sudo=(sudo)
@@ -85,7 +85,8 @@ $derived"
 
 # deps_key <package...>: the cache key, from the exact source files apt would fetch (they name
 # every version, Debian revision included), the versions of the named installed packages, this
-# file and the calling script. Sets `manifest` (what the key covers) and `key`.
+# file and the calling script (by its place in scripts/: the callers run from the repository's
+# root, wherever they were started from). Sets `manifest` (what the key covers) and `key`.
 deps_key() {
   local uris dscs pkg_versions
   uris=$(cd /tmp && apt-get source -q --print-uris "${sources[@]}" 2>/dev/null)
@@ -93,12 +94,35 @@ deps_key() {
   [ "$(wc -l <<<"$dscs")" -eq ${#sources[@]} ] || { log "apt-get source --print-uris failed"; exit 1; }
   pkg_versions=$(dpkg-query -W -f='${Package} ${Version}\n' "$@" | sort)
   manifest=$(printf '%s\n' "$dscs" "$pkg_versions" \
-    "script $(sha256sum "$0" | cut -c1-64)" "common $(sha256sum "${BASH_SOURCE[0]}" | cut -c1-64)")
+    "script $(sha256sum "scripts/$(basename "$0")" | cut -c1-64)" "common $(sha256sum "${BASH_SOURCE[0]}" | cut -c1-64)")
   key=$(sha256sum <<<"$manifest" | cut -c1-16)
 }
 
 deps_link_current() {
   ln -sfn "$key" "$cache_root/current.tmp" && mv -T "$cache_root/current.tmp" "$cache_root/current"
+}
+
+# deps_open: after deps_key, with `cache_root` set. Holds the cache's lock for the rest of the
+# script (another run, CI or another work tree, may be building the same key); a complete
+# prefix is made current, printed, and ends the script. Otherwise sets `prefix`, an empty one,
+# and `work`, a build folder removed on exit.
+deps_open() {
+  prefix="$cache_root/$key"
+  mkdir -p "$cache_root"
+  exec 9>"$cache_root/.lock"
+  flock 9
+  if [ -e "$prefix/.complete" ]; then
+    deps_link_current
+    log "cached: $prefix"
+    echo "$prefix"
+    exit 0
+  fi
+  log "building into $prefix"
+  rm -rf "$prefix"
+  work=$(mktemp -d "$cache_root/build.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$prefix"
+  started=$SECONDS
 }
 
 # The newest source version first; a mirror may list a version whose files it does not serve
@@ -148,7 +172,14 @@ deps_build() {
   rm -rf "$work/build-$name"
 }
 
-# deps_finish: records what the prefix was built from and makes it the current one.
+# deps_httplib_header: the tests' loopback server, as the one header of its source package.
+deps_httplib_header() {
+  local dir
+  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "cpp-httplib-*" | head -n1)
+  cp "$dir/httplib.h" "$prefix/include/"
+}
+
+# deps_finish: records what the prefix was built from, makes it the current one and prints it.
 deps_finish() {
   {
     printf '%s\n' "$manifest"
@@ -159,6 +190,7 @@ deps_finish() {
   deps_link_current
   # Older keys are left for work trees that still use them; remove them by hand.
   log "done in $((SECONDS - started)) s: $prefix ($(du -sh "$prefix" | cut -f1))"
+  echo "$prefix"
 }
 
 # Options both builds give a library (zlib is the caller's: its static library lives elsewhere

@@ -31,25 +31,7 @@ ensure_deb_src
 deps_key gcc g++ libc6-dev cmake ninja-build libssl-dev zlib1g-dev libx11-dev libxext-dev \
   libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libwayland-dev \
   libxkbcommon-dev libdecor-0-dev libegl-dev libgl-dev wayland-protocols
-prefix="$cache_root/$key"
-
-mkdir -p "$cache_root"
-exec 9>"$cache_root/.lock"
-flock 9 # another run (CI, another work tree) may be building the same key
-
-if [ -e "$prefix/.complete" ]; then
-  deps_link_current
-  log "cached: $prefix"
-  echo "$prefix"
-  exit 0
-fi
-
-log "building into $prefix"
-rm -rf "$prefix"
-work=$(mktemp -d "$cache_root/build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$prefix"
-started=$SECONDS
+deps_open
 
 deps_fetch
 
@@ -79,8 +61,6 @@ deps_build libzip "${zlib[@]}" "${libzip_options[@]}" -DHAVE_ARC4RANDOM=OFF
 deps_build curl "${zlib[@]}" "${curl_options[@]}" -DCURL_USE_OPENSSL=ON \
   -DOPENSSL_USE_STATIC_LIBS=ON -DCURL_USE_GSSAPI=OFF -DUSE_LIBRTMP=OFF -DCURL_DISABLE_LDAP=ON
 
-httplib_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "cpp-httplib-*" | head -n1)
-cp "$httplib_dir/httplib.h" "$prefix/include/"
+deps_httplib_header
 
 deps_finish
-echo "$prefix"

@@ -28,25 +28,7 @@ deps_name=windows-deps
 ensure_deb_src
 deps_key g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
   libz-mingw-w64-dev cmake ninja-build nlohmann-json3-dev libfmt-dev
-prefix="$cache_root/$key"
-
-mkdir -p "$cache_root"
-exec 9>"$cache_root/.lock"
-flock 9  # another run (CI, another work tree) may be building the same key
-
-if [ -e "$prefix/.complete" ]; then
-  deps_link_current
-  log "cached: $prefix"
-  echo "$prefix"
-  exit 0
-fi
-
-log "building into $prefix"
-rm -rf "$prefix"
-work=$(mktemp -d "$cache_root/build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$prefix"
-started=$SECONDS
+deps_open
 
 # Toolchain of the libraries' own builds (the project's has more: emulator, flags).
 cat >"$work/toolchain.cmake" <<EOF
@@ -87,8 +69,6 @@ deps_build googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 # whole single header of cpp-httplib from its source.
 cp -r /usr/include/nlohmann "$prefix/include/"
 cp -r /usr/include/fmt "$prefix/include/"
-httplib_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "cpp-httplib-*" | head -n1)
-cp "$httplib_dir/httplib.h" "$prefix/include/"
+deps_httplib_header
 
 deps_finish
-echo "$prefix"

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "port/cache_folder.h"
@@ -223,7 +222,9 @@ class BuildFlag : public ::testing::Test {
   }
 
   // Starts the installer with -build, waits (bounded) until the state file records the built
-  // commit, then closes its window as the user would; its exit status.
+  // commit, then closes its window as the user would; its exit status. The look every 100 ms
+  // waits on the installer itself, so its end is seen at once and the looks leave the processor
+  // to the build (a build under load has been seen to take a minute).
   std::optional<std::int64_t> buildAndClose() {
     const std::vector<std::string> args{"-build"};
     auto installer = sys::Process::start(LOOPBACK_INSTALLER_EXE, args);
@@ -232,13 +233,12 @@ class BuildFlag : public ::testing::Test {
     const sys::Handle process{
         OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(installer->pid()))};
     const std::string built = std::string{"\"built\": \""} + COMMIT + "\"";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     HWND window = nullptr;
-    while (std::chrono::steady_clock::now() < deadline &&
-           WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+    while (std::chrono::steady_clock::now() < deadline) {
       window = FindWindowW(nullptr, L"Fixture Port \u2014 recomp installer v0.0.1-test");
       if (window && test::readAll(statePath).find(built) != std::string::npos) break;
-      std::this_thread::yield();
+      if (WaitForSingleObject(process.get(), 100) != WAIT_TIMEOUT) break;
     }
     EXPECT_TRUE(window) << "no installer window";
     if (window) PostMessageW(window, WM_CLOSE, 0, 0);

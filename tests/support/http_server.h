@@ -6,16 +6,24 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace recomp::test {
 
-class LoopbackServer {
+// Over httplib's plain server or its TLS server (tls_server.h), which take the same routes.
+template <class Server>
+class BasicLoopbackServer {
  public:
-  LoopbackServer() = default;
-  LoopbackServer(const LoopbackServer&) = delete;
-  LoopbackServer& operator=(const LoopbackServer&) = delete;
-  ~LoopbackServer() { stop(); }
+  BasicLoopbackServer() = default;
+  // The server's own constructor arguments (a TLS server's certificate and key).
+  template <class First, class... Rest>
+  explicit BasicLoopbackServer(First&& first, Rest&&... rest)
+      : server_(std::forward<First>(first), std::forward<Rest>(rest)...) {}
+  BasicLoopbackServer(const BasicLoopbackServer&) = delete;
+  BasicLoopbackServer& operator=(const BasicLoopbackServer&) = delete;
+  ~BasicLoopbackServer() { stop(); }
 
   // Routes are added before start().
   httplib::Server& routes() { return server_; }
@@ -38,19 +46,14 @@ class LoopbackServer {
   // Binds 127.0.0.1 on a free port and serves on a thread of its own.
   void start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // Bound already, so connections queue even before the loop runs; this only waits for it.
-    while (!server_.is_running())
-      std::this_thread::yield();
+    serve();
   }
 
   // Binds 127.0.0.1 on `port`; false when the port is taken.
   bool start(int port) {
     if (!server_.bind_to_port("127.0.0.1", port)) return false;
     port_ = port;
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running())
-      std::this_thread::yield();
+    serve();
     return true;
   }
 
@@ -61,14 +64,29 @@ class LoopbackServer {
     }
   }
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string base() const {
+    constexpr bool plain = std::is_same_v<Server, httplib::Server>;
+    return std::string{plain ? "http" : "https"} + "://127.0.0.1:" + std::to_string(port_);
+  }
+
+ protected:
+  Server& server() { return server_; }
 
  private:
+  void serve() {
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // Bound already, so connections queue even before the loop runs; this only waits for it.
+    while (!server_.is_running())
+      std::this_thread::yield();
+  }
+
   std::mutex mu_;
   std::vector<std::string> requested_;
-  httplib::Server server_;
+  Server server_;
   std::thread thread_;
   int port_ = 0;
 };
+
+using LoopbackServer = BasicLoopbackServer<httplib::Server>;
 
 }  // namespace recomp::test

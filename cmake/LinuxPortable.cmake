@@ -2,21 +2,8 @@
 # statically, from the prefix that scripts/linux-deps.sh builds, Debian's static OpenSSL and
 # zlib, and libstdc++ and libgcc, so the executable starts on other distributions.
 
-if(NOT RECOMP_LINUX_DEPS)
-  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(_cache "$ENV{XDG_CACHE_HOME}")
-  else()
-    set(_cache "$ENV{HOME}/.cache")
-  endif()
-  set(RECOMP_LINUX_DEPS "${_cache}/recomp-installer/linux-deps/current")
-endif()
-# The libraries' CMake files hold their real (keyed) path.
-file(REAL_PATH "${RECOMP_LINUX_DEPS}" RECOMP_LINUX_DEPS)
-set(RECOMP_LINUX_DEPS "${RECOMP_LINUX_DEPS}" CACHE PATH
-    "Prefix of the portable build's static libraries (scripts/linux-deps.sh)")
-if(NOT EXISTS "${RECOMP_LINUX_DEPS}/.complete")
-  message(FATAL_ERROR "No static libraries at ${RECOMP_LINUX_DEPS}: run scripts/linux-deps.sh")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/DepsPrefix.cmake")
+recomp_deps_prefix(RECOMP_LINUX_DEPS linux-deps "static libraries of the portable build")
 
 # The prefix comes before the system's folders, where the shared libraries are.
 list(PREPEND CMAKE_PREFIX_PATH "${RECOMP_LINUX_DEPS}")

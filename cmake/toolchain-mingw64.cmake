@@ -14,21 +14,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The prefix of the cross-built libraries; scripts/windows-deps.sh prints it and keeps
 # `current` pointing at the last one it completed.
-if(NOT RECOMP_WINDOWS_DEPS)
-  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(_cache "$ENV{XDG_CACHE_HOME}")
-  else()
-    set(_cache "$ENV{HOME}/.cache")
-  endif()
-  set(RECOMP_WINDOWS_DEPS "${_cache}/recomp-installer/windows-deps/current")
-endif()
-# The libraries' CMake files hold their real (keyed) path.
-file(REAL_PATH "${RECOMP_WINDOWS_DEPS}" RECOMP_WINDOWS_DEPS)
-set(RECOMP_WINDOWS_DEPS "${RECOMP_WINDOWS_DEPS}" CACHE PATH
-    "Prefix of the cross-built Windows libraries (scripts/windows-deps.sh)")
-if(NOT EXISTS "${RECOMP_WINDOWS_DEPS}/.complete")
-  message(FATAL_ERROR "No cross-built libraries at ${RECOMP_WINDOWS_DEPS}: run scripts/windows-deps.sh")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/DepsPrefix.cmake")
+recomp_deps_prefix(RECOMP_WINDOWS_DEPS windows-deps "cross-built Windows libraries")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RECOMP_WINDOWS_DEPS)
 
 # Only the target's own folders: the build host's /usr/include would shadow mingw's headers.

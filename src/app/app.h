@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -72,6 +73,9 @@ struct App final : gfx::Game {
   // Keys that came after a key or click that ran an action in the same tick: they are
   // answered on the next tick, against the frame that the action brought.
   std::vector<gfx::KeyPress> keysWaiting;
+  // Where among the last frame's regions the focused button was when a key pressed it: a
+  // button that the press relabels ("Show details") keeps the focus by its place.
+  std::optional<std::size_t> pressedFocusAt;
 
   // ---- Shared with the background tasks: touched only while holding mu ---------------------
   std::mutex mu;
@@ -153,6 +157,9 @@ struct App final : gfx::Game {
   // button, Escape the screen's way back. Once an action has run (`acted`: a click ran one
   // this tick), the keys after it wait in keysWaiting for the next tick.
   void answerKeys(std::span<const gfx::KeyPress> keys, bool acted);
+  // Before the keys of a tick: a focus whose button is gone from the frame is dropped, unless
+  // a key pressed it and the same screen has a button at its place.
+  void keepFocus();
   // ---- screen_start.cpp, screen_progress.cpp, screen_result.cpp: drawn with `mu` held ------
   void drawStart(gfx::DrawList& target);
   void drawWork(gfx::DrawList& target);

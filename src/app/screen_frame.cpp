@@ -7,7 +7,6 @@
 
 #include "app/app.h"
 #include "port/game_files.h"
-#include "ui/focus.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 
@@ -40,7 +39,7 @@ Result<gfx::Flow> App::Update(gfx::Host& host) {
   if (!shots.empty()) shotScene();
   // Clicks and keys are matched against the frame the user saw.
   kit.hits = kit.nextHits;
-  if (kit.focus && !ui::findFocus(kit.hits, *kit.focus)) kit.focus.reset();
+  keepFocus();
   bool acted = false;
   if (host.leftPressed()) {
     kit.focus.reset();

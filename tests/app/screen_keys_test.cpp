@@ -143,6 +143,32 @@ TEST_F(Keys, TheFocusFollowsItsButtonAndFallsBackToNoneWhenItIsGone) {
   EXPECT_EQ(type({tab, enter}), std::vector<std::string>{"Choose folder\u2026"});
 }
 
+TEST_F(Keys, AButtonThatItsKeyRelabelsKeepsTheFocusAndOneThatLeavesTheScreenDropsIt) {
+  a.scr = screenWork;
+  ASSERT_TRUE(tick());
+  for (const KeyPress& key : {tab, space, space, space}) {
+    host.pressedKeys = {key};
+    ASSERT_TRUE(tick());
+  }
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(a.kit.focus.value_or(ui::Focus{}).label, "Hide details");
+  host.pressedKeys = {space};
+  ASSERT_TRUE(tick());
+  EXPECT_FALSE(a.details) << "each space pressed the button it had relabelled";
+  EXPECT_TRUE(a.kit.ring);
+
+  a.scr = screenFail;
+  ASSERT_TRUE(tick());
+  host.pressedKeys = {tab};  // "Back", the first button
+  ASSERT_TRUE(tick());
+  ASSERT_EQ(a.kit.focus.value_or(ui::Focus{}).label, "Back");
+  host.pressedKeys = {enter};
+  ASSERT_TRUE(tick());
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(a.scr, screenStart);
+  EXPECT_FALSE(a.kit.focus) << "the start screen's first button is not the one pressed";
+}
+
 TEST_F(Keys, TheRingShowsOnlyAfterAKeyMovedTheFocusAndGoesWithAClick) {
   a.st.Game = makeGame();
   const auto rings = [&] {

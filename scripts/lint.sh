@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 
 format=clang-format-14
 command -v "$format" >/dev/null || scripts/bootstrap.sh
-mapfile -t files < <(git ls-files -- '*.cpp' '*.h' | grep -v '^fuzz/corpus/')
+# The tracked files and the new ones git does not ignore, as they are on disk.
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' |
+  grep -v '^fuzz/corpus/' | while IFS= read -r f; do if [ -e "$f" ]; then echo "$f"; fi; done)
 if [ "${1:-}" = --fix ]; then
   "$format" -i "${files[@]}"
   exit 0

@@ -11,6 +11,15 @@ set(ZLIB_USE_STATIC_LIBS ON)
 set(OPENSSL_USE_STATIC_LIBS ON)
 add_link_options(-static-libstdc++ -static-libgcc)
 
+# Debian 12's static libstdc++ takes std::random_device's seeds from arc4random, which glibc
+# has only since 2.36 (Ubuntu 22.04 has 2.35); its calls go to a stand-in over getrandom
+# instead, so the newest glibc the executable needs is libgcc's unwinder's 2.35. An object
+# library: every executable gets the stand-in as an object of its own, wherever libstdc++
+# comes on its link line.
+add_library(recomp_arc4random OBJECT "${PROJECT_SOURCE_DIR}/src/sys/portable/arc4random.c")
+add_link_options(-Wl,--wrap=arc4random)
+link_libraries(recomp_arc4random)
+
 find_package(nlohmann_json 3 REQUIRED)  # header-only
 
 # fmt in header-only mode: Debian ships no static libfmt.

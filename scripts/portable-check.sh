@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when the portable executable needs any shared library beyond glibc's own (the C
 # library, the maths library, the loader): on another distribution every other one could be
-# missing or of another version. Also prints the newest glibc symbol version it needs, the
-# oldest glibc it starts on.
+# missing or of another version, and when it needs a newer glibc than the floor below. Also
+# prints the newest glibc symbol version it needs, the oldest glibc it starts on.
 set -euo pipefail
 
 exe=${1:?usage: scripts/portable-check.sh <executable>}
@@ -24,4 +24,12 @@ if [ ${#extra[@]} -gt 0 ]; then
   exit 1
 fi
 glibc=$(objdump -T -- "$exe" | grep -o 'GLIBC_[0-9.]*' | sort -u -V | tail -n 1)
-echo "portable-check: $exe needs only ${needed[*]} (glibc ${glibc#GLIBC_} or later)"
+glibc=${glibc#GLIBC_}
+# The floor the README promises (Ubuntu 22.04's glibc).
+floor=2.35
+if [ "$(printf '%s\n' "$glibc" "$floor" | sort -V | tail -n 1)" != "$floor" ]; then
+  echo "portable-check: FAILED: $exe needs glibc $glibc, newer than $floor:" >&2
+  objdump -T -- "$exe" | grep -F "GLIBC_$glibc" >&2
+  exit 1
+fi
+echo "portable-check: $exe needs only ${needed[*]} (glibc $glibc or later)"

@@ -157,9 +157,6 @@ struct App final : gfx::Game {
   // button, Escape the screen's way back. Once an action has run (`acted`: a click ran one
   // this tick), the keys after it wait in keysWaiting for the next tick.
   void answerKeys(std::span<const gfx::KeyPress> keys, bool acted);
-  // Before the keys of a tick: a focus whose button is gone from the frame is dropped, unless
-  // a key pressed it and the same screen has a button at its place.
-  void keepFocus();
   // ---- screen_start.cpp, screen_progress.cpp, screen_result.cpp: drawn with `mu` held ------
   void drawStart(gfx::DrawList& target);
   void drawWork(gfx::DrawList& target);

@@ -4,9 +4,11 @@
 #include <climits>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "port/game_files.h"
+#include "ui/focus.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 
@@ -39,7 +41,8 @@ Result<gfx::Flow> App::Update(gfx::Host& host) {
   if (!shots.empty()) shotScene();
   // Clicks and keys are matched against the frame the user saw.
   kit.hits = kit.nextHits;
-  keepFocus();
+  const auto pressedAt = std::exchange(pressedFocusAt, std::nullopt);
+  if (kit.focus) kit.focus = ui::followFocus(kit.hits, *kit.focus, pressedAt);
   bool acted = false;
   if (host.leftPressed()) {
     kit.focus.reset();

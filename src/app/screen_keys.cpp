@@ -2,7 +2,6 @@
 // drawn, and the keys that press a button.
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 #include "app/app.h"
 #include "ui/focus.h"
@@ -63,7 +62,7 @@ void App::answerKeys(std::span<const gfx::KeyPress> keys, bool acted) {
       kit.focus = ui::stepFocus(kit.hits, kit.focus, key.shift);
       kit.ring = kit.focus.has_value();
     } else if (const ui::hit* h = pressed(key, kit, scr)) {
-      if (kit.focus && h == ui::findFocus(kit.hits, *kit.focus))
+      if (kit.focus && ui::focusOf(*h) == *kit.focus)
         pressedFocusAt = static_cast<std::size_t>(h - kit.hits.data());
       const auto action = h->fn;  // a copy: the action may change what is drawn next
       action();
@@ -72,16 +71,6 @@ void App::answerKeys(std::span<const gfx::KeyPress> keys, bool acted) {
   }
   keysWaiting.erase(keysWaiting.begin(),
                     keysWaiting.begin() + static_cast<std::ptrdiff_t>(answered));
-}
-
-void App::keepFocus() {
-  const std::optional<std::size_t> at = std::exchange(pressedFocusAt, std::nullopt);
-  if (!kit.focus || ui::findFocus(kit.hits, *kit.focus)) return;
-  if (at && *at < kit.hits.size() && kit.hits[*at].scope == kit.focus->scope) {
-    kit.focus = ui::focusOf(kit.hits[*at]);
-  } else {
-    kit.focus.reset();
-  }
 }
 
 }  // namespace recomp::app

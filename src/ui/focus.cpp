@@ -15,6 +15,14 @@ const hit* findFocus(std::span<const hit> hits, const Focus& focus) {
   return it == hits.end() ? nullptr : &*it;
 }
 
+std::optional<Focus> followFocus(std::span<const hit> hits, const Focus& focus,
+                                 std::optional<std::size_t> pressedAt) {
+  if (findFocus(hits, focus)) return focus;
+  if (pressedAt && *pressedAt < hits.size() && hits[*pressedAt].scope == focus.scope)
+    return focusOf(hits[*pressedAt]);
+  return std::nullopt;
+}
+
 std::optional<Focus> stepFocus(std::span<const hit> hits, const std::optional<Focus>& current,
                                bool backwards) {
   if (hits.empty()) return std::nullopt;

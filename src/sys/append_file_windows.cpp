@@ -1,13 +1,15 @@
 #include <windows.h>
 
 #include "sys/append_file.h"
-#include "sys/utf16.h"
+#include "sys/system_path_windows.h"
 
 namespace recomp::sys {
 
 bool appendOnce(std::string_view path, std::string_view bytes, unsigned /*mode*/) {
   // FILE_APPEND_DATA alone makes every write land at the end of the file atomically.
-  HANDLE file = CreateFileW(widen(path).c_str(), FILE_APPEND_DATA,
+  const auto wide = systemPath(path);
+  if (!wide) return false;
+  HANDLE file = CreateFileW(wide->c_str(), FILE_APPEND_DATA,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

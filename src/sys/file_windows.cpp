@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "sys/file.h"
+#include "sys/system_path_windows.h"
 #include "sys/system_text_windows.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {
@@ -18,7 +18,12 @@ std::unexpected<Error> systemError(std::string_view op, std::string_view path, D
 }
 
 HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes) {
-  return CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+  const auto wide = systemPath(path);
+  if (!wide) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                      attributes, nullptr);
 }
@@ -85,19 +90,21 @@ Status File::close() {
 }
 
 Status setMode(std::string_view path, unsigned mode) {
-  const std::wstring wide = widen(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const auto wide = systemPath(path);
+  if (!wide) return systemError("chmod", path, ERROR_INVALID_NAME);
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return systemError("chmod", path, GetLastError());
   const DWORD wanted = (mode & 0200) ? (attributes & ~FILE_ATTRIBUTE_READONLY)
                                      : (attributes | FILE_ATTRIBUTE_READONLY);
-  if (wanted != attributes && !SetFileAttributesW(wide.c_str(), wanted)) {
+  if (wanted != attributes && !SetFileAttributesW(wide->c_str(), wanted)) {
     return systemError("chmod", path, GetLastError());
   }
   return {};
 }
 
 bool removeFile(std::string_view path) {
-  return DeleteFileW(widen(path).c_str()) != 0;
+  const auto wide = systemPath(path);
+  return wide && DeleteFileW(wide->c_str()) != 0;
 }
 
 }  // namespace recomp::sys

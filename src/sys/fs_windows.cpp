@@ -8,17 +8,12 @@
 #include <type_traits>
 
 #include "sys/fs.h"
+#include "sys/system_path_windows.h"
 #include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {
-
-// A path for the wide API; a NUL inside would silently cut it, so such a path names nothing.
-std::optional<std::wstring> wPath(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return std::nullopt;
-  return widen(path);
-}
 
 std::unexpected<Error> failed(std::string_view op, std::string_view path, DWORD code) {
   return fail(fmt::format("{} {}: {}", op, path, systemText(code)));
@@ -51,7 +46,7 @@ Handle openForQuery(const std::wstring& path) {
 
 // The attributes of what `path` names, links followed; nothing when it does not exist.
 std::optional<DWORD> attributesOf(std::string_view path) {
-  const auto p = wPath(path);
+  const auto p = systemPath(path);
   if (!p || p->empty()) return std::nullopt;
   const DWORD attributes = GetFileAttributesW(p->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
@@ -73,19 +68,20 @@ std::size_t baseStart(std::string_view path) {
   return 0;
 }
 
-// The path a write should replace: the final target of a link, so a linked file stays linked.
-std::wstring replaceTarget(const std::wstring& path) {
+// The final target of a link, which a write replaces so that a linked file stays linked;
+// nothing when `path` is no link.
+std::optional<std::wstring> linkTarget(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return path;
+    return std::nullopt;
   }
   const Handle h = openForQuery(path);
-  if (h.get() == INVALID_HANDLE_VALUE) return path;
+  if (h.get() == INVALID_HANDLE_VALUE) return std::nullopt;
   std::wstring target(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n =
         GetFinalPathNameByHandleW(h.get(), target.data(), static_cast<DWORD>(target.size()), 0);
-    if (n == 0) return path;
+    if (n == 0) return std::nullopt;
     if (n < target.size()) {
       target.resize(n);
       return target;
@@ -136,7 +132,7 @@ bool fileExists(std::string_view path) {
 }
 
 std::optional<std::uint64_t> fileSize(std::string_view path) {
-  const auto p = wPath(path);
+  const auto p = systemPath(path);
   if (!p || p->empty()) return std::nullopt;
   const Handle h = openForQuery(*p);  // follows a link to its target
   BY_HANDLE_FILE_INFORMATION info{};
@@ -149,7 +145,7 @@ std::optional<std::uint64_t> fileSize(std::string_view path) {
 
 std::vector<DirEntry> listDir(std::string_view dir) {
   std::vector<DirEntry> out;
-  auto pattern = wPath(dir);
+  auto pattern = systemPath(dir);
   if (!pattern || pattern->empty()) return out;
   if (pattern->back() != L'\\' && pattern->back() != L'/' && pattern->back() != L':') {
     pattern->push_back(L'\\');
@@ -171,7 +167,7 @@ std::vector<DirEntry> listDir(std::string_view dir) {
 }
 
 Result<std::string> readFile(std::string_view path) {
-  const auto p = wPath(path);
+  const auto p = systemPath(path);
   if (!p) return failed("open", path, ERROR_INVALID_NAME);
   const Handle file{CreateFileW(p->c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -195,7 +191,7 @@ Result<std::string> readFile(std::string_view path) {
 
 Status makeDirs(std::string_view path, unsigned /*mode*/) {
   // Windows has no permission bits: a new folder takes its parent's access rules.
-  const auto p = wPath(path);
+  const auto p = systemPath(path);
   if (!p || p->empty()) return failed("mkdir", path, ERROR_INVALID_NAME);
   if (const auto attributes = attributesOf(path)) {
     if (*attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
@@ -222,10 +218,11 @@ Status makeDirs(std::string_view path, unsigned /*mode*/) {
 Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned /*mode*/) {
   // Windows has no permission bits: the new file takes the folder's access rules, and the
   // replaced file's attributes go with it.
-  const auto p = wPath(path);
+  const auto p = systemPath(path);
   if (!p || p->empty()) return failed("open", path, ERROR_INVALID_NAME);
-  const std::wstring target = replaceTarget(*p);
-  const std::string shownTarget = narrow(target);
+  const auto link = linkTarget(*p);
+  const std::wstring target = link ? *link : *p;
+  const std::string shownTarget = link ? narrow(*link) : std::string{path};
 
   // A new name in the same folder, created exclusively: never someone else's file, and the
   // move stays on one volume.
@@ -237,7 +234,7 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned /
   for (int attempt = 0; attempt < 100 && !temp; ++attempt) {
     shownTemp = fmt::format("{}.{}.tmp-{:08x}", shownTarget.substr(0, base),
                             shownTarget.substr(base), random());
-    const std::wstring name = widen(shownTemp);
+    const std::wstring name = systemPath(shownTemp).value_or(std::wstring{});
     file.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() != INVALID_HANDLE_VALUE) {
@@ -261,8 +258,8 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned /
 }
 
 Status renameFile(std::string_view from, std::string_view to) {
-  const auto f = wPath(from);
-  const auto t = wPath(to);
+  const auto f = systemPath(from);
+  const auto t = systemPath(to);
   if (!f || !t)
     return fail(fmt::format("rename {} {}: {}", from, to, systemText(ERROR_INVALID_NAME)));
   if (!MoveFileExW(f->c_str(), t->c_str(), MOVEFILE_REPLACE_EXISTING)) {

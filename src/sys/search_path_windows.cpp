@@ -6,6 +6,7 @@
 
 #include "sys/paths.h"
 #include "sys/search_path.h"
+#include "sys/system_path_windows.h"
 #include "sys/unicode.h"
 #include "sys/utf16.h"
 
@@ -49,7 +50,9 @@ std::vector<std::string> executableExtensions() {
 }
 
 bool isFile(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  const auto wide = systemPath(path);
+  if (!wide) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -85,5 +85,21 @@ TEST(UnzipCase, NamesThatDifferInCaseEndAsTheLaterEntryWhole) {
   }
 }
 
+TEST(UnzipLongPaths, EntriesPast260Characters) {
+  // Wine does not enforce the limit: this shows that unpacking works on the extended-length
+  // paths that real Windows needs there.
+  std::string deep = "top";
+  while (deep.size() < 300)
+    deep += "/a-folder-name-of-forty-characters-length";
+  TempDir tmp;
+  ASSERT_TRUE(writeZip(tmp.path("a.zip"), {{deep + "/", ""}, {deep + "/file.txt", "content"}}));
+  const auto s = unzip(tmp.path("a.zip"), tmp.path("dest"));
+  ASSERT_TRUE(s) << s.error().message();
+  std::string file = tmp.path("dest") + deep.substr(3) + "/file.txt";
+  std::replace(file.begin(), file.end(), '/', '\\');
+  ASSERT_GT(file.size(), 300U);
+  EXPECT_EQ(readAll(file), "content");
+}
+
 }  // namespace
 }  // namespace recomp::net

@@ -7,6 +7,7 @@
 #include <ranges>
 
 #include "app/app.h"
+#include "app/build_long_paths.h"
 #include "core/text.h"
 #include "port/build_info.h"
 #include "port/diag_log.h"
@@ -138,6 +139,10 @@ std::int64_t App::runBuild(BuildJob& job) {
       return -1;
     }
   }
+  std::vector<std::string> sourceDirs;
+  for (const auto& source : sources)
+    sourceDirs.push_back(source.dir);
+  if (auto note = longPathNotice(sourceDirs)) say(*note);
 
   std::vector<std::string> command;
   if (auto it = m.Setup.find(std::string{port::osName()}); it != m.Setup.end()) {

@@ -1,0 +1,9 @@
+#include "sys/long_paths.h"
+
+namespace recomp::sys {
+
+bool pathsLimitedTo260() {
+  return false;
+}
+
+}  // namespace recomp::sys

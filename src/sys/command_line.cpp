@@ -1,14 +1,38 @@
 #include "sys/command_line.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 
 namespace recomp::sys {
 namespace {
 
-void appendProgram(std::string& line, std::string_view program) {
-  const bool quote = program.empty() || program.front() == '"' ||
-                     std::any_of(program.begin(), program.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+// What cmd reads as syntax outside double quotes: it splits a command at & | < >, escapes with
+// ^, groups with ( ), separates a batch file's arguments at , ; = as at spaces, expands ! with
+// delayed expansion on. It expands % inside quotes too; the quotes keep the rest plain text.
+constexpr std::string_view cmdSyntax = " \t&|<>^(),;=!%";
+
+bool asciiEqual(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && asciiEqual(text.substr(text.size() - end.size()), end);
+}
+
+// Who reads a command line: the standard parser, cmd itself, or cmd running a batch file.
+enum class Reader { standard, cmd, batch };
+
+void appendProgram(std::string& line, std::string_view program, Reader reader) {
+  const std::string_view unsafe = reader == Reader::standard ? std::string_view{} : cmdSyntax;
+  const bool quote =
+      program.empty() || program.front() == '"' ||
+      std::any_of(program.begin(), program.end(), [&](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || unsafe.find(c) != std::string_view::npos;
+      });
   if (!quote) {
     line += program;
     return;
@@ -52,6 +76,36 @@ void appendArgument(std::string& line, std::string_view arg) {
   }
 }
 
+// For cmd, an argument that holds any of its syntax goes in double quotes, where that syntax is
+// plain text (a "%" is still expanded there). A double quote inside is doubled: cmd's idea of
+// what is quoted then never changes within the argument, so nothing in it, or after it, is
+// read as syntax. Backslashes before the closing quote are doubled, as the standard parser of
+// a program that cmd runs needs.
+void appendCmdArgument(std::string& line, std::string_view arg) {
+  if (arg.find_first_of(cmdSyntax) == std::string_view::npos &&
+      arg.find('"') == std::string_view::npos && !arg.empty()) {
+    line += arg;
+    return;
+  }
+  line += '"';
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line.append(backslashes, '\\');
+  line += '"';
+}
+
+// A batch file is run by the system in cmd, which reads its command line as well.
+Reader readerOf(std::string_view program) {
+  const std::string_view name = program.substr(program.find_last_of("\\/:") + 1);
+  if (asciiEqual(name, "cmd") || asciiEqual(name, "cmd.exe")) return Reader::cmd;
+  if (endsWith(name, ".cmd") || endsWith(name, ".bat")) return Reader::batch;
+  return Reader::standard;
+}
+
 }  // namespace
 
 std::string batchCommandLine(std::string_view script) {
@@ -68,11 +122,26 @@ std::string batchCommandLine(std::string_view script) {
 }
 
 std::string commandLine(std::string_view program, std::span<const std::string> args) {
+  const Reader reader = readerOf(program);
   std::string line;
-  appendProgram(line, program);
+  appendProgram(line, program, reader);
+  // cmd /c (or /k) drops the first and the last double quote of the command that follows when
+  // that command begins with one: it then gets a pair of its own to drop.
+  std::optional<std::size_t> command;
   for (const std::string& arg : args) {
     line += ' ';
-    appendArgument(line, arg);
+    if (reader == Reader::standard) {
+      appendArgument(line, arg);
+    } else {
+      appendCmdArgument(line, arg);
+    }
+    if (reader == Reader::cmd && !command && (asciiEqual(arg, "/c") || asciiEqual(arg, "/k"))) {
+      command = line.size() + 1;
+    }
+  }
+  if (command && *command < line.size() && line[*command] == '"') {
+    line.insert(*command, 1, '"');
+    line += '"';
   }
   return line;
 }

@@ -13,6 +13,12 @@ namespace recomp::sys {
 // these texts. The program is written bare unless it is empty, holds a character at or below
 // the space, or begins with a double quote; then it is enclosed in double quotes and its own
 // double quotes are dropped (they cannot stand in a program path).
+// When `program` is cmd or a batch file (".cmd", ".bat"), which cmd runs, cmd reads the line
+// first: the program and every argument that holds a space, a tab, one of & | < > ^ ( ) , ; = !
+// or %, or a double quote (doubled inside), is enclosed in double quotes, so that cmd takes none
+// of it as syntax and a batch file gets it as one argument (%~1 without the quotes). A "%" is
+// still expanded by cmd where it forms a variable's name. The command after cmd's /c or /k that
+// begins with a double quote gets one more pair around it, which cmd drops.
 std::string commandLine(std::string_view program, std::span<const std::string> args);
 
 // A command line for cmd that runs the batch file `script` and nothing else, whatever its name

@@ -6,9 +6,12 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "build_run_fixture.h"
 #include "support/console_windows.h"
+#include "sys/fs.h"
+#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -165,6 +168,54 @@ TEST_F(BuildRun, ANewBuildRightAfterACancelUnpacksOverTheEndedSetup) {
   EXPECT_EQ(a.scr, screenDone);
   EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root\\port\\play-x.cmd")});
   EXPECT_NE(diagLog().find(diagLine(0, "")), std::string::npos) << diagLog();
+}
+
+TEST_F(BuildRun, EveryGameFolderNameReachesTheSetupWhole) {
+  // The setup finds the game's files only when the folder's name arrived as one argument; cmd
+  // reads & ^ , ; = ( ) as syntax outside quotes. Two setups: through cmd, and the batch file
+  // started directly (which the system runs in cmd too).
+  serveSetup(cmdScript({
+      "if not exist \"%~1\\GAME.EXE\" exit /b 3",
+      ">play-fixture.cmd echo @exit /b 0",
+  }));
+  const std::vector<std::string> setups[] = {{"cmd", "/c", "setup.cmd", "{game}"},
+                                             {tmp.path("root\\port\\setup.cmd"), "{game}"}};
+  for (const char* name : {"R&B", "a^b,c;d=e(1)",
+                           "\xC3\x9C"
+                           "ber \xE6\x97\xA5\xE6\x9C\xAC",
+                           "C&C95"}) {
+    // UTF-8 names through the program's own file functions (std::filesystem reads a narrow
+    // name in the ANSI code page).
+    a.st.Game = sys::joinPath({tmp.path(), "games", name});
+    ASSERT_TRUE(sys::makeDirs(a.st.Game));
+    ASSERT_TRUE(sys::writeFileAtomic(sys::joinPath({a.st.Game, "GAME.EXE"}), ""));
+    ASSERT_TRUE(sys::writeFileAtomic(sys::joinPath({a.st.Game, "DATA.PAK"}), ""));
+    for (const auto& setup : setups) {
+      SCOPED_TRACE(setup.front() + " with " + a.st.Game);
+      a.m.Setup["windows"] = setup;
+      runToEnd();
+      EXPECT_EQ(a.scr, screenDone) << a.reason << "\n" << transcript();
+    }
+  }
+}
+
+TEST_F(BuildRun, APercentSignReachesAProgramThatCmdStartsWhole) {
+  // A batch file's %1 loses a lone "%" under Wine 8, whose cmd expands the argument's value
+  // again, so this takes a program that cmd starts: find, which fails on a missing file.
+  serveSetup(cmdScript({"exit /b 0"}));
+  a.st.Game = tmp.mkdir("games\\100% (x)");
+  tmp.write("games\\100% (x)\\GAME.EXE", "recomp");
+  tmp.write("games\\100% (x)\\DATA.PAK");
+  const std::string noScript = "The setup finished but left no launch script matching \"" +
+                               a.m.Play + "\" in " + a.repoDir() + ".";
+  const std::vector<std::string> setups[] = {{"cmd", "/c", "find", "recomp", "{game}\\GAME.EXE"},
+                                             {"find", "recomp", "{game}\\GAME.EXE"}};
+  for (const auto& setup : setups) {
+    SCOPED_TRACE(setup.front());
+    a.m.Setup["windows"] = setup;
+    runToEnd();
+    EXPECT_EQ(a.reason, noScript) << transcript();  // exit code 0: the file was found
+  }
 }
 
 }  // namespace

@@ -113,6 +113,84 @@ TEST(CommandLine, EveryArgumentComesBackWhole) {
   }
 }
 
+TEST(CommandLine, ForCmdEverySyntaxCharacterIsQuoted) {
+  const std::string cmd = R"~(C:\windows\system32\cmd.exe)~";
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string want;
+  } const cases[] = {
+      {cmd, {"/c", "setup.cmd", R"~(C:\Spiele\R&B)~"}, cmd + R"~( /c setup.cmd "C:\Spiele\R&B")~"},
+      {cmd, {"/c", "setup.cmd", "a^b,c;d=e(1)"}, cmd + R"~( /c setup.cmd "a^b,c;d=e(1)")~"},
+      {cmd, {"/c", "setup.cmd", R"~(C:\C&C95)~"}, cmd + R"~( /c setup.cmd "C:\C&C95")~"},
+      {cmd,
+       {"/c", "x", "a|b", "<in", "out>", "!x!", "100% (x)"},
+       cmd + R"~( /c x "a|b" "<in" "out>" "!x!" "100% (x)")~"},
+      // Letters outside ASCII are no syntax; a space still needs the quotes.
+      {cmd,
+       {"/c", "x",
+        "\xC3\x9C"
+        "ber \xE6\x97\xA5\xE6\x9C\xAC",
+        "\xC3\x9C"
+        "ber"},
+       cmd + " /c x \"\xC3\x9C"
+             "ber \xE6\x97\xA5\xE6\x9C\xAC\" \xC3\x9C"
+             "ber"},
+      {cmd,
+       {"/c", "x", "", R"~(C:\dir\)~", R"~(C:\a b\)~"},
+       cmd + R"~( /c x "" C:\dir\ "C:\a b\\")~"},
+      {cmd, {"/c", "x", R"~(a"b)~", R"~(say "a&b")~"}, cmd + R"~( /c x "a""b" "say ""a&b""")~"},
+      // A command that begins with a quote gets a pair of its own, which cmd drops.
+      {cmd,
+       {"/c", R"~(C:\My Tools\setup.cmd)~", "R&B"},
+       cmd + R"~( /c ""C:\My Tools\setup.cmd" "R&B"")~"},
+      {cmd, {"/D", "/C", R"~(C:\a&b\setup.cmd)~"}, cmd + R"~( /D /C ""C:\a&b\setup.cmd"")~"},
+      {"cmd", {"/k", "x"}, "cmd /k x"},
+      // A batch file is run by cmd too; its own path is quoted as an argument would be.
+      {R"~(C:\R&B\setup.CMD)~", {"R&B", "/c"}, R"~("C:\R&B\setup.CMD" "R&B" /c)~"},
+      {R"~(C:\port\setup.bat)~", {"a,b"}, R"~(C:\port\setup.bat "a,b")~"},
+      // Other programs keep the standard quoting.
+      {R"~(C:\tools\cmdx.exe)~", {"R&B", "a b"}, R"~(C:\tools\cmdx.exe R&B "a b")~"},
+      {R"~(C:\cmd.exe\tool.exe)~", {"R&B"}, R"~(C:\cmd.exe\tool.exe R&B)~"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(commandLine(c.program, c.args), c.want);
+}
+
+// cmd's view of a line: a syntax character outside double quotes ends or splits the command.
+bool cmdSeesSyntax(std::string_view line) {
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && std::string_view{"&|<>^()"}.find(c) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(CommandLine, NoArgumentForCmdLetsItSeeSyntax) {
+  std::mt19937 random{11};
+  const std::string alphabet = "a \"\\&|<>^(),;=!%";
+  std::uniform_int_distribution<std::size_t> pick{0, alphabet.size() - 1};
+  std::uniform_int_distribution<int> length{0, 8};
+  std::uniform_int_distribution<int> count{1, 4};
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<std::string> args{"/c", "setup.cmd"};
+    for (int n = count(random); n > 0; --n) {
+      std::string a;
+      for (int k = length(random); k > 0; --k)
+        a += alphabet[pick(random)];
+      args.push_back(a);
+    }
+    const std::string line = commandLine("cmd", args);
+    // What cmd /c runs: the text after "/c ", its outer pair dropped when it begins with one.
+    std::string_view command = std::string_view{line}.substr(line.find("/c ") + 3);
+    ASSERT_FALSE(cmdSeesSyntax(command)) << line;
+  }
+}
+
 TEST(BatchCommandLine, OnlyPercentSignsStandOutsideTheQuotes) {
   struct Case {
     std::string script;

@@ -172,8 +172,9 @@ Result<Process> Process::start(std::string_view program, std::span<const std::st
                            .inheritHandles = options.captureOutput},
                           info.StartupInfo);
   if (!child) {
-    if (options.dir.empty()) return systemError(*found, child.error());
-    return systemError(fmt::format("{} in {}", *found, options.dir), child.error());
+    const std::string why = startFailureText(child.error());
+    if (options.dir.empty()) return fail(fmt::format("{}: {}", *found, why));
+    return fail(fmt::format("{} in {}: {}", *found, options.dir, why));
   }
   state->process = std::move(child->process);
   state->pid = child->pid;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "sys/blocked_start.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
@@ -21,6 +22,16 @@ std::string systemText(DWORD code) {
     view.remove_suffix(1);
   }
   return narrow(view);
+}
+
+std::string startFailureText(DWORD code) {
+  std::string text = systemText(code);
+  if (const auto advice = blockedStartAdvice(code)) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    text += ' ';
+    text += *advice;
+  }
+  return text;
 }
 
 }  // namespace recomp::sys

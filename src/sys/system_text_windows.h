@@ -11,4 +11,8 @@ namespace recomp::sys {
 // system has none.
 std::string systemText(DWORD code);
 
+// Why a program did not start: systemText, followed for a start that the system's protection
+// blocked by what blocked it and what the user can do (see blocked_start.h).
+std::string startFailureText(DWORD code);
+
 }  // namespace recomp::sys

@@ -162,7 +162,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
        .folder = dir,
        .flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED},
       info.StartupInfo);
-  if (!child) return systemError(child.error());
+  if (!child) return fail(sys::startFailureText(child.error()));
   auto waiting = std::make_shared<Waiting>(
       Waiting{std::move(child->process), std::move(console), std::promise<std::int64_t>{}});
   Handle thread = std::move(child->thread);

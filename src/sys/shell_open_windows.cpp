@@ -1,29 +1,25 @@
 #include <fmt/format.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "sys/com_windows.h"
 #include "sys/shell_open.h"
+#include "sys/system_path_windows.h"
 #include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {
 
-// `path` completed from the current folder, as the file functions read it; itself on failure.
-std::wstring fullPath(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return path;
-    if (n < full.size()) {
-      full.resize(n);
-      return full;
-    }
-    full.resize(n);
-  }
+// A web address begins with its scheme, two letters or more and a colon; a path has at most a
+// drive letter before its colon.
+bool isAddress(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 }  // namespace
@@ -31,7 +27,7 @@ std::wstring fullPath(const std::wstring& path) {
 Status shellOpen(std::string_view file, std::string_view dir) {
   const ComApartment com;  // the shell's extensions are COM objects
   // The shell might look a relative name up in `dir`: it is made whole from ours first.
-  const std::wstring wideFile = fullPath(widen(file));
+  const std::wstring wideFile = isAddress(file) ? widen(file) : fullPathName(widen(file));
   const std::wstring wideDir = widen(dir);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
@@ -41,7 +37,9 @@ Status shellOpen(std::string_view file, std::string_view dir) {
   info.lpFile = wideFile.c_str();
   info.lpDirectory = wideDir.empty() ? nullptr : wideDir.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) return fail(fmt::format("{}: {}", file, systemText(GetLastError())));
+  if (!ShellExecuteExW(&info)) {
+    return fail(fmt::format("{}: {}", file, startFailureText(GetLastError())));
+  }
   return {};
 }
 

@@ -121,10 +121,12 @@ TEST_F(Desktop, OpenHandsThePathToTheOpener) {
   EXPECT_EQ(a.msg, "earlier");
 }
 
-TEST_F(Desktop, OpenWithoutAnOpenerDoesNothing) {
+TEST_F(Desktop, OpenWithoutAnOpenerSaysSoAndNamesItsPackage) {
   a.msg = "earlier";
   a.open(tmp.path("root/port"));
-  EXPECT_EQ(a.msg, "earlier");
+  EXPECT_EQ(a.msg,
+            "Could not open it: \"xdg-open\": executable file not found in PATH (xdg-open comes "
+            "with the xdg-utils package)");
 }
 
 class DesktopEntries : public Desktop {

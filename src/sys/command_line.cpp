@@ -125,21 +125,28 @@ std::string commandLine(std::string_view program, std::span<const std::string> a
   const Reader reader = readerOf(program);
   std::string line;
   appendProgram(line, program, reader);
-  // cmd /c (or /k) drops the first and the last double quote of the command that follows when
-  // that command begins with one: it then gets a pair of its own to drop.
-  std::optional<std::size_t> command;
-  for (const std::string& arg : args) {
-    line += ' ';
-    if (reader == Reader::standard) {
-      appendArgument(line, arg);
-    } else {
-      appendCmdArgument(line, arg);
-    }
-    if (reader == Reader::cmd && !command && (asciiEqual(arg, "/c") || asciiEqual(arg, "/k"))) {
-      command = line.size() + 1;
+  // cmd /c (or /k) runs the command that follows it, dropping its first and last double quote
+  // when it begins with one. A command given as the one argument after the switch is a command
+  // text that cmd is to read: it keeps the standard quoting, whose quotes cmd drops. A command
+  // with arguments of its own that begins with a quote gets one more pair for cmd to drop.
+  std::optional<std::size_t> switchAt;
+  if (reader == Reader::cmd) {
+    for (std::size_t i = 0; i < args.size() && !switchAt; ++i) {
+      if (asciiEqual(args[i], "/c") || asciiEqual(args[i], "/k")) switchAt = i;
     }
   }
-  if (command && *command < line.size() && line[*command] == '"') {
+  const bool commandText = switchAt && *switchAt + 2 == args.size();
+  std::optional<std::size_t> command;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    line += ' ';
+    if (switchAt && i == *switchAt + 1) command = line.size();
+    if (reader == Reader::standard || (commandText && i == *switchAt + 1)) {
+      appendArgument(line, args[i]);
+    } else {
+      appendCmdArgument(line, args[i]);
+    }
+  }
+  if (command && !commandText && line[*command] == '"') {
     line.insert(*command, 1, '"');
     line += '"';
   }

@@ -18,7 +18,9 @@ namespace recomp::sys {
 // or %, or a double quote (doubled inside), is enclosed in double quotes, so that cmd takes none
 // of it as syntax and a batch file gets it as one argument (%~1 without the quotes). A "%" is
 // still expanded by cmd where it forms a variable's name. The command after cmd's /c or /k that
-// begins with a double quote gets one more pair around it, which cmd drops.
+// begins with a double quote gets one more pair around it, which cmd drops; a command that is
+// the one argument after the switch is a command text for cmd to read (cmd /c "echo a & echo
+// b") and keeps the standard quoting, whose quotes cmd drops.
 std::string commandLine(std::string_view program, std::span<const std::string> args);
 
 // A command line for cmd that runs the batch file `script` and nothing else, whatever its name

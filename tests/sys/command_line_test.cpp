@@ -144,7 +144,9 @@ TEST(CommandLine, ForCmdEverySyntaxCharacterIsQuoted) {
       {cmd,
        {"/c", R"~(C:\My Tools\setup.cmd)~", "R&B"},
        cmd + R"~( /c ""C:\My Tools\setup.cmd" "R&B"")~"},
-      {cmd, {"/D", "/C", R"~(C:\a&b\setup.cmd)~"}, cmd + R"~( /D /C ""C:\a&b\setup.cmd"")~"},
+      {cmd, {"/D", "/C", R"~(C:\a&b\setup.cmd)~", "x"}, cmd + R"~( /D /C ""C:\a&b\setup.cmd" x")~"},
+      // The one argument after the switch is a command text for cmd to read.
+      {cmd, {"/c", "echo a & echo (b)"}, cmd + R"~( /c "echo a & echo (b)")~"},
       {"cmd", {"/k", "x"}, "cmd /k x"},
       // A batch file is run by cmd too; its own path is quoted as an argument would be.
       {R"~(C:\R&B\setup.CMD)~", {"R&B", "/c"}, R"~("C:\R&B\setup.CMD" "R&B" /c)~"},

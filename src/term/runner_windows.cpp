@@ -22,6 +22,7 @@
 #include "sys/handle_windows.h"
 #include "sys/search_path.h"
 #include "sys/system_text_windows.h"
+#include "sys/wine_console_windows.h"
 #include "term/job_windows.h"
 #include "term/proc.h"
 
@@ -60,11 +61,6 @@ Fn lookUp(HMODULE module, const char* name) {
   if (!module) return nullptr;
   // Through void(*)(): GetProcAddress's own type says nothing about the function's.
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-// Wine's pseudo console delivers no output to a process started with null standard handles.
-bool underWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 class PseudoConsole {
@@ -120,6 +116,7 @@ void waitFor(std::shared_ptr<Waiting> w) {
 Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const std::string> args) {
   auto found = sys::findExecutable(name);
   if (!found) return std::unexpected(found.error());
+  sys::consoleForPseudoConsoles();
 
   Handle inRead, inWrite, outRead, outWrite;
   if (!CreatePipe(inRead.out(), inWrite.out(), nullptr, 0)) return lastError();
@@ -153,7 +150,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   info.StartupInfo.cb = sizeof info;
   // Null standard handles keep ours away from the child, which talks to its console only.
   // Wine's pseudo console then shows nothing, so there the flag stays off.
-  if (!underWine()) info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  if (!sys::underWine()) info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   info.lpAttributeList = attributes.get();
 
   auto child = sys::startChild(

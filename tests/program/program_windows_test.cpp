@@ -298,6 +298,9 @@ TEST_F(BuildFlag, ASavedGameFolderComesBeforeTheRegistry) {
   EXPECT_NE(buildLog().find("\ngame: " + saved + "\n"), std::string::npos) << buildLog();
   EXPECT_EQ(test::readAll(tmp.path("root\\port\\game.txt")), saved + "\r\n");  // the setup's
   EXPECT_NE(test::readAll(statePath).find("\"game\": " + quoted(saved)), std::string::npos);
+  // Started without a console, as from the desktop: under Wine the setup's output reaches the
+  // installer only through a console that it makes itself.
+  EXPECT_NE(buildLog().find("\n[1/1] Making the scripts\n"), std::string::npos) << buildLog();
 }
 
 }  // namespace

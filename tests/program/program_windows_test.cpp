@@ -99,7 +99,7 @@ std::string quoted(const std::string& text) {
 
 // The version block: the file and product versions as numbers, and one of its texts.
 struct VersionBlock {
-  std::string fileVersion, productVersion, description;
+  std::string fileVersion, productVersion, description, company, copyright, productVersionText;
 };
 
 std::optional<VersionBlock> versionBlock(const std::wstring& exe) {
@@ -116,14 +116,21 @@ std::optional<VersionBlock> versionBlock(const std::wstring& exe) {
     return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
            std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
   };
-  wchar_t* text = nullptr;
-  if (!VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\FileDescription",
-                      reinterpret_cast<void**>(&text), &length)) {
-    return std::nullopt;
-  }
+  const auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT chars = 0;
+    const std::wstring key = std::wstring{L"\\StringFileInfo\\040904b0\\"} + name;
+    if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &chars)) {
+      return std::string{"(none)"};
+    }
+    return sys::narrow(value);
+  };
   return VersionBlock{dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS),
                       dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS),
-                      sys::narrow(text)};
+                      text(L"FileDescription"),
+                      text(L"CompanyName"),
+                      text(L"LegalCopyright"),
+                      text(L"ProductVersion")};
 }
 
 // The application manifest embedded in `exe` (resource 1 of type RT_MANIFEST).
@@ -146,13 +153,22 @@ TEST(Executable, CarriesItsVersionBlockAndAPerMonitorAwareManifest) {
   const std::wstring exe = sys::widen(INSTALLER_EXE);
   const auto version = versionBlock(exe);
   ASSERT_TRUE(version);
-  EXPECT_EQ(version->fileVersion, PROJECT_VERSION_TEXT ".0");
-  EXPECT_EQ(version->productVersion, PROJECT_VERSION_TEXT ".0");
+  EXPECT_EQ(version->fileVersion, FILE_VERSION);
+  EXPECT_EQ(version->productVersion, FILE_VERSION);
+  EXPECT_EQ(version->productVersionText, VERSION);
   EXPECT_TRUE(version->description.ends_with(" installer")) << version->description;
+  EXPECT_EQ(version->company, COMPANY);
+  EXPECT_EQ(version->copyright, COPYRIGHT);
+  // The numbers are the release name's.
+  const auto release = versionBlock(sys::widen(LOOPBACK_INSTALLER_EXE));
+  ASSERT_TRUE(release);
+  EXPECT_EQ(release->fileVersion, "0.0.1.0");
+  EXPECT_EQ(release->productVersionText, "v0.0.1-test");
 
   const std::string manifest = embeddedManifest(exe);
   EXPECT_NE(manifest.find(">permonitorv2,system</dpiAwareness>"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos) << manifest;
 }
 

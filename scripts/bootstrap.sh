@@ -35,6 +35,8 @@ for option in "$@"; do
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
         # the Windows tests run under Wine in a virtual display
         wine xvfb xauth
+        # the release's Authenticode signing and its test's certificate authority
+        osslsigncode openssl
       )
       ;;
     --portable)

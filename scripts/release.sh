@@ -7,13 +7,22 @@
 # would not start, or would build a commit nobody meant, is refused at once.
 #
 # usage: scripts/release.sh --version <v...> --commit <40 hexadecimal digits> --manifest <file>
-#                           [--archive-base <address>] [--api-base <address>] [--check]
+#                           [--archive-base <address>] [--api-base <address>]
+#                           [--sign-cert <file> --sign-key <file> [--sign-password-file <file>]
+#                            [--timestamp <address>]] [--check]
 # --check stops after the checks. The addresses default to the public code host's.
+# With a certificate and its key the Windows executable is signed with Authenticode
+# (scripts/sign-windows.sh), time-stamped when a time-stamp authority's address is given;
+# without them the release is unsigned and says so. The four signing settings may also come
+# from the environment: RECOMP_SIGN_CERT, RECOMP_SIGN_KEY, RECOMP_SIGN_PASSWORD_FILE,
+# RECOMP_TIMESTAMP_URL. Keep the certificate and key outside the repository.
 set -euo pipefail
 
 usage() {
   echo "usage: scripts/release.sh --version <v...> --commit <40 hexadecimal digits> --manifest <file>" >&2
-  echo "                          [--archive-base <address>] [--api-base <address>] [--check]" >&2
+  echo "                          [--archive-base <address>] [--api-base <address>]" >&2
+  echo "                          [--sign-cert <file> --sign-key <file> [--sign-password-file <file>]" >&2
+  echo "                           [--timestamp <address>]] [--check]" >&2
   exit 2
 }
 refuse() {
@@ -22,9 +31,12 @@ refuse() {
 }
 
 version="" commit="" manifest="" archive_base="" api_base="" check_only=0
+sign_cert=${RECOMP_SIGN_CERT:-} sign_key=${RECOMP_SIGN_KEY:-}
+sign_password_file=${RECOMP_SIGN_PASSWORD_FILE:-} timestamp=${RECOMP_TIMESTAMP_URL:-}
 while [ $# -gt 0 ]; do
   case $1 in
-    --version | --commit | --manifest | --archive-base | --api-base)
+    --version | --commit | --manifest | --archive-base | --api-base | --sign-cert | --sign-key | \
+      --sign-password-file | --timestamp)
       [ $# -ge 2 ] || refuse "$1 needs a value"
       case $1 in
         --version) version=$2 ;;
@@ -32,6 +44,10 @@ while [ $# -gt 0 ]; do
         --manifest) manifest=$2 ;;
         --archive-base) archive_base=$2 ;;
         --api-base) api_base=$2 ;;
+        --sign-cert) sign_cert=$2 ;;
+        --sign-key) sign_key=$2 ;;
+        --sign-password-file) sign_password_file=$2 ;;
+        --timestamp) timestamp=$2 ;;
       esac
       shift 2
       ;;
@@ -64,6 +80,29 @@ check_address() {
 check_address --archive-base "$archive_base"
 check_address --api-base "$api_base"
 
+# Signing: a certificate and its key together, or neither; files that can be read; a
+# time-stamp authority's address (RFC 3161 authorities usually answer plain http: their answer
+# is signed) only with a certificate.
+if [ -n "$sign_cert" ] || [ -n "$sign_key" ]; then
+  [ -n "$sign_cert" ] && [ -n "$sign_key" ] ||
+    refuse "signing needs both a certificate (--sign-cert) and its key (--sign-key)"
+  for file in "$sign_cert" "$sign_key" ${sign_password_file:+"$sign_password_file"}; do
+    [ -f "$file" ] && [ -r "$file" ] || refuse "no readable signing file at '$file'"
+  done
+  sign_cert=$(realpath -- "$sign_cert") sign_key=$(realpath -- "$sign_key")
+  [ -z "$sign_password_file" ] || sign_password_file=$(realpath -- "$sign_password_file")
+  signing="signed with the certificate $sign_cert"
+else
+  [ -z "$sign_password_file" ] || refuse "--sign-password-file needs a certificate and key to sign with"
+  [ -z "$timestamp" ] || refuse "--timestamp needs a certificate and key to sign with"
+  signing="unsigned (no certificate and key given): Windows will warn before it starts"
+fi
+if [ -n "$timestamp" ]; then
+  [[ $timestamp =~ ^https?://[A-Za-z0-9]([A-Za-z0-9.-]{0,251}[A-Za-z0-9])?(:[0-9]{1,5})?(/[A-Za-z0-9._~%/-]*)?$ ]] ||
+    refuse "--timestamp must be an http or https address without spaces, quotes, query or fragment, got '$timestamp'"
+  signing+=", time-stamped by $timestamp"
+fi
+
 [ -f "$manifest" ] && [ -r "$manifest" ] || refuse "no readable manifest file at '$manifest'"
 manifest=$(realpath -- "$manifest")
 cd "$(dirname "$0")/.."
@@ -87,6 +126,7 @@ cp -- "$manifest" "$work/launcher.json"
 
 if [ "$check_only" -eq 1 ]; then
   echo "release: $version of commit $commit: the settings are valid"
+  echo "release: the Windows executable will be $signing"
   exit 0
 fi
 
@@ -113,8 +153,13 @@ elf="recomp-installer-$version-linux-x86_64"
 x86_64-w64-mingw32-strip -o "dist/$exe" build/release-windows/recomp-installer.exe
 strip -o "dist/$elf" build/release-linux/recomp-installer
 chmod 0755 "dist/$exe" "dist/$elf"
+if [ -n "$sign_cert" ]; then
+  scripts/sign-windows.sh --cert "$sign_cert" --key "$sign_key" \
+    ${sign_password_file:+--password-file "$sign_password_file"} ${timestamp:+--timestamp "$timestamp"} \
+    --description "recomp installer $version" "dist/$exe"
+fi
 scripts/portable-check.sh "dist/$elf"
 (cd dist && sha256sum -- "$exe" "$elf" >SHA256SUMS)
 
-echo "release: $version built in $((SECONDS - started)) s:"
+echo "release: $version built in $((SECONDS - started)) s; the Windows executable is $signing:"
 (cd dist && ls -l -- "$exe" "$elf" SHA256SUMS)

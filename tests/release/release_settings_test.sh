@@ -72,6 +72,26 @@ expect 2 "https address" --api-base https://
 expect 2 "https address" --api-base "https://user@api.example.org"
 expect 2 "must not end in /" --archive-base https://code.example.org/
 
+# Signing: a certificate and its key together, readable, from options or the environment.
+: >"$tmp/cert.pem"
+: >"$tmp/key.pem"
+expect 0 "will be unsigned"
+expect 0 "will be signed with the certificate $tmp/cert.pem" --sign-cert "$tmp/cert.pem" --sign-key "$tmp/key.pem"
+expect 0 "time-stamped by http://timestamp.example.org/tsa" --sign-cert "$tmp/cert.pem" \
+  --sign-key "$tmp/key.pem" --timestamp http://timestamp.example.org/tsa
+RECOMP_SIGN_CERT="$tmp/cert.pem" RECOMP_SIGN_KEY="$tmp/key.pem" \
+  expect 0 "will be signed with the certificate $tmp/cert.pem"
+expect 2 "both a certificate" --sign-cert "$tmp/cert.pem"
+expect 2 "both a certificate" --sign-key "$tmp/key.pem"
+expect 2 "no readable signing file" --sign-cert "$tmp/cert.pem" --sign-key "$tmp/missing.pem"
+expect 2 "no readable signing file" --sign-cert "$tmp" --sign-key "$tmp/key.pem"
+expect 2 "needs a certificate and key" --timestamp https://timestamp.example.org
+expect 2 "needs a certificate and key" --sign-password-file "$tmp/key.pem"
+expect 2 "--timestamp must be" --sign-cert "$tmp/cert.pem" --sign-key "$tmp/key.pem" \
+  --timestamp "https://ts.example.org/a?b"
+expect 2 "--timestamp must be" --sign-cert "$tmp/cert.pem" --sign-key "$tmp/key.pem" \
+  --timestamp ftp://ts.example.org
+
 expect 2 "unknown argument" --sign
 expect 2 "needs a value" --manifest
 

@@ -140,6 +140,7 @@ std::int64_t App::runBuild(BuildJob& job) {
     }
   }
   std::vector<std::string> sourceDirs;
+  sourceDirs.reserve(sources.size());
   for (const auto& source : sources)
     sourceDirs.push_back(source.dir);
   if (auto note = longPathNotice(sourceDirs)) say(*note);

@@ -218,5 +218,30 @@ TEST_F(BuildRun, APercentSignReachesAProgramThatCmdStartsWhole) {
   }
 }
 
+TEST_F(BuildRun, ASourcePathPastTheLimitIsNotedAndTheBuildGoesOn) {
+  // Wine has no LongPathsEnabled switch: paths count as limited, as on a Windows left as it is.
+  // The build folder itself stays short enough to be the setup's working folder.
+  const std::string script = cmdScript({">play-fixture.cmd echo @exit /b 0"});
+  const std::string note = "Note: a path in the build folder is ";
+  serveSetup(script);
+  runToEnd();
+  EXPECT_EQ(a.scr, screenDone);
+  EXPECT_EQ(transcript().find(note), std::string::npos) << transcript();
+
+  std::string deep = "port-main";
+  while (a.repoDir().size() + deep.size() < 280)
+    deep += "/a-folder-of-the-source";
+  archive = recomp::test::zipBytes(tmp.path("scratch.zip"),
+                                   {{"port-main/setup.cmd", script, 0100755}, {deep + "/x.c", "x"}},
+                                   std::string{port::commit});
+  runToEnd();
+  EXPECT_EQ(a.scr, screenDone) << a.reason;
+  const std::string t = transcript();
+  const std::size_t at = t.find(note);
+  ASSERT_NE(at, std::string::npos) << t;
+  EXPECT_LT(at, t.find("\n> cmd /c setup.cmd")) << t;  // before the setup starts
+  EXPECT_NE(buildLog().find(note), std::string::npos) << buildLog();
+}
+
 }  // namespace
 }  // namespace recomp::app

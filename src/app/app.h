@@ -22,10 +22,12 @@
 #include "gfx/face_source.h"
 #include "gfx/game.h"
 #include "gfx/wake_line.h"
+#include "port/build_place.h"
 #include "port/manifest.h"
 #include "port/release.h"
 #include "port/state.h"
 #include "sys/file.h"
+#include "sys/file_lock.h"
 #include "term/proc.h"
 #include "ui/kit.h"
 
@@ -128,6 +130,11 @@ struct App final : gfx::Game {
   // a moment to end (so no temporary archive is left behind).
   void stopBuildForExit();
 
+  // ---- build_guard.cpp: what may keep a build from starting, on the UI thread --------------
+  // The first folder the build would write into (the build folder, a further source's, the
+  // logs') that is the game folder or lies inside it, as the file system sees them.
+  std::optional<port::OverGame> overGame() const;
+
   // ---- build_transcript.cpp ----------------------------------------------------------------
   // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under
   // `mu`: tabs become four spaces, CR starts the open line afresh, LF finishes it and applies
@@ -226,8 +233,17 @@ struct App final : gfx::Game {
                    const std::string& dir);
   void finish(std::int64_t code, BuildJob& job);
 
+  // build_guard.cpp: the lock on the build root that a build holds for its whole life,
+  // shared with an earlier build of this window that still runs there. Nothing when another
+  // installer's build holds it; a null lock when none could be made (the build goes on
+  // without, and fails at its first write). And a refusal: `msg` and the diagnostic log.
+  std::optional<std::shared_ptr<sys::FileLock>> holdBuildRoot();
+  void refuseBuild(std::string sentence);
+
   std::shared_ptr<BuildJob> currentJob;  // UI thread; its `cancelled` is set under `mu`
-  std::thread buildTask;                 // UI thread
+  // The lock that the build tasks of this window hold, while one holds it (UI thread).
+  std::weak_ptr<sys::FileLock> rootLock;
+  std::thread buildTask;  // UI thread
   // Watches the game folder while the window rests on the start screen (UI thread).
   FolderLook look;
   // The picker and release tasks; last, so that they end before the fields they use go.

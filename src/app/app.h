@@ -86,9 +86,17 @@ struct App final : gfx::Game {
   std::int64_t step = 0;
   std::int64_t steps = 0;
   std::string stepText;
-  // How much of the source being fetched is done (0 to 1; 0 while unknown), shown by the bar
-  // until the first step line.
+  // Where the build stands before the setup's first step line, for the one bar over the whole
+  // build (port/progress.h): how many sources, which one is being put in place, whether the
+  // setup has started; and how much of that source is done (its download the first half, its
+  // unpacking the second; 0 while unknown).
+  std::size_t sourceCount = 1;
+  std::size_t sourceNumber = 0;
   double fetchShare = 0;
+  bool setupStarted = false;
+  // The furthest the bar has been drawn in this build: it never runs backwards (a download
+  // started again, a setup whose step count changes).
+  double barShown = 0;
   std::chrono::system_clock::time_point start{};
   std::int64_t pid = 0;  // running setup command; 0 when none
   std::string reason;

@@ -87,7 +87,11 @@ void App::build() {
     step = 0;
     steps = 0;
     stepText = "Getting the recomp's source";
+    sourceCount = 1 + m.Sources.size();
+    sourceNumber = 0;
     fetchShare = 0;
+    setupStarted = false;
+    barShown = 0;
     reason.clear();
     start = now;
     pid = 0;  // an earlier build's setup, if any, was ended by its cancel

@@ -143,6 +143,11 @@ struct App final : gfx::Game {
   // logs') that is the game folder or lies inside it, as the file system sees them.
   std::optional<port::OverGame> overGame() const;
 
+  // ---- build_progress.cpp -------------------------------------------------------------------
+  // The setup of the build `gen` is about to start: the label says so until its first step
+  // line, and the bar stands at the end of the sources' share.
+  void setupStarting(std::uint64_t gen);
+
   // ---- build_transcript.cpp ----------------------------------------------------------------
   // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under
   // `mu`: tabs become four spaces, CR starts the open line afresh, LF finishes it and applies

@@ -171,6 +171,7 @@ std::int64_t App::runBuild(BuildJob& job) {
   for (const auto& element : command)
     echo += " " + element;
   say(echo + "\n");
+  setupStarting(job.generation);
 
   if (job.cancelled) return -1;
   auto proc =

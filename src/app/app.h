@@ -249,7 +249,8 @@ struct App final : gfx::Game {
   // build_guard.cpp: the lock on the build root that a build holds for its whole life,
   // shared with an earlier build of this window that still runs there. Nothing when another
   // installer's build holds it; a null lock when none could be made (the build goes on
-  // without, and fails at its first write). And a refusal: `msg` and the diagnostic log.
+  // without, and fails at its first write). And a refusal: the start screen with the reason in
+  // `msg`, and the diagnostic log.
   std::optional<std::shared_ptr<sys::FileLock>> holdBuildRoot();
   void refuseBuild(std::string sentence);
 

@@ -44,6 +44,10 @@ std::optional<std::shared_ptr<sys::FileLock>> App::holdBuildRoot() {
 
 void App::refuseBuild(std::string sentence) {
   port::note(fmt::format("build not started: {}", sentence));
+  // Said on the start screen, where the folders are shown and can be changed (Try again and
+  // the build flag come from other screens).
+  std::lock_guard lock{mu};
+  scr = screenStart;
   msg = std::move(sentence);
 }
 

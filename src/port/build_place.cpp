@@ -7,8 +7,8 @@
 namespace recomp::port {
 
 std::string overGameSentence(const OverGame& over, std::string_view gameFolder) {
-  constexpr std::string_view choose =
-      "choose another place to build it, so that the game's files stay as they are.";
+  // Kept short: the message line is one line, and the folders are what must show.
+  constexpr std::string_view choose = "choose another place to build it.";
   const std::string_view relation = over.nesting == sys::Nesting::same ? "is" : "lies inside";
   if (!over.buildFolder) {
     return fmt::format("The folder {}, which the build writes into, {} the game folder {}: {}",

@@ -12,7 +12,7 @@ namespace {
 
 class BuildGuard : public test::BuildRunFixture {
  protected:
-  // Nothing of a build happened: no screen change, no request, no state file, no log.
+  // Nothing of a build happened: the start screen, no request, no state file, no log.
   void expectNotStarted() {
     EXPECT_EQ(a.scr, screenStart);
     EXPECT_EQ(a.logPath, "");
@@ -25,8 +25,7 @@ class BuildGuard : public test::BuildRunFixture {
 TEST_F(BuildGuard, NeverOverTheGameFolderWhicheverWayTheRootLeadsThere) {
   const std::string native = port::windows ? "\\" : "/";
   const auto at = [&](std::string_view relative) { return sys::joinPath({tmp.path(), relative}); };
-  const std::string choose =
-      ": choose another place to build it, so that the game's files stay as they are.";
+  const std::string choose = ": choose another place to build it.";
   struct Case {
     std::string game, root;
     std::string msg;
@@ -58,6 +57,7 @@ TEST_F(BuildGuard, NeverOverTheGameFolderWhicheverWayTheRootLeadsThere) {
     tmp.write(sys::joinPath({c.game, "DATA.PAK"}));
     a.st.Game = c.game;
     a.st.Root = c.root;
+    a.scr = screenFail;  // "Try again": the reason is said on the start screen
     a.build();
     expectNotStarted();
     EXPECT_EQ(a.msg, c.msg);

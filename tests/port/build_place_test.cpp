@@ -10,8 +10,7 @@ namespace {
 using sys::Nesting;
 
 TEST(BuildPlace, TheRefusalNamesBothFoldersUnlessTheyReadTheSame) {
-  const std::string tail =
-      ": choose another place to build it, so that the game's files stay as they are.";
+  const std::string tail = ": choose another place to build it.";
   struct Case {
     OverGame over;
     std::string game, want;

@@ -22,10 +22,12 @@
 #include "gfx/face_source.h"
 #include "gfx/game.h"
 #include "gfx/wake_line.h"
+#include "port/build_place.h"
 #include "port/manifest.h"
 #include "port/release.h"
 #include "port/state.h"
 #include "sys/file.h"
+#include "sys/file_lock.h"
 #include "term/proc.h"
 #include "ui/kit.h"
 
@@ -84,9 +86,17 @@ struct App final : gfx::Game {
   std::int64_t step = 0;
   std::int64_t steps = 0;
   std::string stepText;
-  // How much of the source being fetched is done (0 to 1; 0 while unknown), shown by the bar
-  // until the first step line.
+  // Where the build stands before the setup's first step line, for the one bar over the whole
+  // build (port/progress.h): how many sources, which one is being put in place, whether the
+  // setup has started; and how much of that source is done (its download the first half, its
+  // unpacking the second; 0 while unknown).
+  std::size_t sourceCount = 1;
+  std::size_t sourceNumber = 0;
   double fetchShare = 0;
+  bool setupStarted = false;
+  // The furthest the bar has been drawn in this build: it never runs backwards (a download
+  // started again, a setup whose step count changes).
+  double barShown = 0;
   std::chrono::system_clock::time_point start{};
   std::int64_t pid = 0;  // running setup command; 0 when none
   std::string reason;
@@ -127,6 +137,16 @@ struct App final : gfx::Game {
   // The window is closing: the build is cancelled, its setup's tree ended, and its task given
   // a moment to end (so no temporary archive is left behind).
   void stopBuildForExit();
+
+  // ---- build_guard.cpp: what may keep a build from starting, on the UI thread --------------
+  // The first folder the build would write into (the build folder, a further source's, the
+  // logs') that is the game folder or lies inside it, as the file system sees them.
+  std::optional<port::OverGame> overGame() const;
+
+  // ---- build_progress.cpp -------------------------------------------------------------------
+  // The setup of the build `gen` is about to start: the label says so until its first step
+  // line, and the bar stands at the end of the sources' share.
+  void setupStarting(std::uint64_t gen);
 
   // ---- build_transcript.cpp ----------------------------------------------------------------
   // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under
@@ -226,8 +246,18 @@ struct App final : gfx::Game {
                    const std::string& dir);
   void finish(std::int64_t code, BuildJob& job);
 
+  // build_guard.cpp: the lock on the build root that a build holds for its whole life,
+  // shared with an earlier build of this window that still runs there. Nothing when another
+  // installer's build holds it; a null lock when none could be made (the build goes on
+  // without, and fails at its first write). And a refusal: the start screen with the reason in
+  // `msg`, and the diagnostic log.
+  std::optional<std::shared_ptr<sys::FileLock>> holdBuildRoot();
+  void refuseBuild(std::string sentence);
+
   std::shared_ptr<BuildJob> currentJob;  // UI thread; its `cancelled` is set under `mu`
-  std::thread buildTask;                 // UI thread
+  // The lock that the build tasks of this window hold, while one holds it (UI thread).
+  std::weak_ptr<sys::FileLock> rootLock;
+  std::thread buildTask;  // UI thread
   // Watches the game folder while the window rests on the start screen (UI thread).
   FolderLook look;
   // The picker and release tasks; last, so that they end before the fields they use go.

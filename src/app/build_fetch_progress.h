@@ -1,4 +1,5 @@
-// One source's fetch as the progress screen shows it: the step text and the bar's share.
+// One source's fetch as the progress screen shows it: the step text and how much of the source
+// is done, for the bar.
 #pragma once
 
 #include <chrono>
@@ -20,8 +21,9 @@ class FetchProgress {
   using Clock = std::chrono::steady_clock;
   static constexpr auto interval = std::chrono::milliseconds(250);
 
-  FetchProgress(App& a, std::uint64_t generation, std::string repo)
-      : a_(a), generation_(generation), repo_(std::move(repo)) {}
+  // One per source, made when its turn comes in the build's order: making it counts the
+  // sources before it as in place on the bar.
+  FetchProgress(App& a, std::uint64_t generation, std::string repo);
 
   // The archive is about to be read: kept from an earlier download, or downloaded now.
   void origin(bool kept);

@@ -62,6 +62,15 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
 void App::build() {
   applyHeldChoices();  // a folder chosen during the last build is this build's
   if (!m.isGame(st.Game)) return;
+  if (const auto over = overGame()) {
+    refuseBuild(port::overGameSentence(*over, st.Game));
+    return;
+  }
+  auto rootHeld = holdBuildRoot();
+  if (!rootHeld) {
+    refuseBuild(std::string{port::buildRunningElsewhere});
+    return;
+  }
   save();
 
   auto job = std::make_shared<BuildJob>();
@@ -79,7 +88,11 @@ void App::build() {
     step = 0;
     steps = 0;
     stepText = "Getting the recomp's source";
+    sourceCount = 1 + m.Sources.size();
+    sourceNumber = 0;
     fetchShare = 0;
+    setupStarted = false;
+    barShown = 0;
     reason.clear();
     start = now;
     pid = 0;  // an earlier build's setup, if any, was ended by its cancel
@@ -105,15 +118,17 @@ void App::build() {
   // A new build waits for the task of an earlier one (which was cancelled or has ended)
   // before it touches the same folders; the wait is on the new task, not the UI thread.
   std::thread earlier = std::move(buildTask);
-  buildTask = std::thread([this, job, earlier = std::move(earlier)]() mutable {
-    const sys::CrashStack crashStack;
-    if (earlier.joinable()) earlier.join();
-    const std::int64_t code = runBuild(*job);
-    finish(code, *job);
-    std::lock_guard lock{mu};
-    job->ended = true;
-    buildChanged.notify_all();
-  });
+  buildTask =
+      std::thread([this, job, earlier = std::move(earlier), held = std::move(*rootHeld)]() mutable {
+        const sys::CrashStack crashStack;
+        if (earlier.joinable()) earlier.join();
+        const std::int64_t code = runBuild(*job);
+        finish(code, *job);
+        held.reset();  // before the build counts as ended: another window may build at once
+        std::lock_guard lock{mu};
+        job->ended = true;
+        buildChanged.notify_all();
+      });
 }
 
 std::int64_t App::runBuild(BuildJob& job) {
@@ -162,6 +177,7 @@ std::int64_t App::runBuild(BuildJob& job) {
   for (const auto& element : command)
     echo += " " + element;
   say(echo + "\n");
+  setupStarting(job.generation);
 
   if (job.cancelled) return -1;
   auto proc =

@@ -25,8 +25,11 @@ void App::drawWork(gfx::DrawList& target) {
       steps > 0 ? fmt::format("Step {} of {}:  {}", step, steps, stepText) : stepText;
   kit.text(target, kit.fit(label, 16, faceRegular, contentWidth), left, 162, 16, faceRegular, ink);
 
-  // The highlight sweeps the bar every 90 ticks and may run past its end, over the track.
-  const double bar = port::progressFraction(step, steps, fetchShare) * contentWidth;
+  // One bar over the whole build, which never runs backwards. The highlight sweeps it every
+  // 90 ticks and may run past its end, over the track.
+  const port::BuildPosition at{sourceCount, sourceNumber, fetchShare, setupStarted};
+  barShown = std::max(barShown, port::progressFraction(at, step, steps));
+  const double bar = barShown * contentWidth;
   kit.round(target, left, 196, contentWidth, 14, 7, panel);
   kit.round(target, left, 196, bar, 14, 7, accent);
   const Colour light = lighter(accent, 50);

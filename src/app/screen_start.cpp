@@ -34,8 +34,10 @@ void App::drawStart(gfx::DrawList& target) {
   kit.card(target, 256, 100, "WHERE TO BUILD IT");
   kit.text(target, kit.fit(repoDir(), 13, faceMono, pathWidth), cardInset, buildFolderTop, 13,
            faceMono, ink);
-  kit.text(target, "The build stays here; your game folder is not changed.", cardInset, 320, 14,
-           faceRegular, dim);
+  // Only true when the build would leave the game folder alone.
+  const auto over = valid ? overGame() : std::nullopt;
+  kit.text(target, port::buildFolderNote(over ? &*over : nullptr), cardInset, 320, 14, faceRegular,
+           over ? warn : dim);
   kit.button(target, 674, 288, 170, 40, "Change\u2026", false, true, [this] { chooseRoot(); });
 
   // The notes for this system, else the default ones; no line limit.

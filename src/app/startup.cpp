@@ -12,6 +12,8 @@ namespace {
 void loadState(App& a) {
   a.st = port::defaultState();
   if (auto bytes = sys::readFile(a.stPath)) decodeStateOver(a.st, *bytes);
+  // A relative root would put the build under whatever folder the installer was started in.
+  if (!sys::isAbsolutePath(a.st.Root)) a.st.Root = port::defaultState().Root;
 }
 
 // The saved folder, else the build folder's copy, else the registry and Steam search. Changes

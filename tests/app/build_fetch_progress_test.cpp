@@ -40,16 +40,16 @@ TEST_F(FetchProgressTest, ADownloadWithAKnownSize) {
   progress.origin(false);
   EXPECT_EQ(shown(), std::make_pair(std::string{"Downloading owner/port"}, 0.0));
   progress.downloaded(1'000'000, 8'000'000, t0);  // the first figures show at once
-  EXPECT_EQ(shown(), std::make_pair(std::string{"Downloading owner/port: 1.0 of 8.0 MB"}, 0.125));
+  EXPECT_EQ(shown(), std::make_pair(std::string{"Downloading owner/port: 1.0 of 8.0 MB"}, 0.0625));
   progress.downloaded(1'500'000, 8'000'000, t0 + 100ms);  // too soon
   EXPECT_EQ(shown().first, "Downloading owner/port: 1.0 of 8.0 MB");
   progress.downloaded(2'000'000, 8'000'000, t0 + 250ms);  // no rate over a quarter second
-  EXPECT_EQ(shown(), std::make_pair(std::string{"Downloading owner/port: 2.0 of 8.0 MB"}, 0.25));
+  EXPECT_EQ(shown(), std::make_pair(std::string{"Downloading owner/port: 2.0 of 8.0 MB"}, 0.125));
   progress.downloaded(4'000'000, 8'000'000, t0 + 1000ms);
   EXPECT_EQ(shown(),
-            std::make_pair(std::string{"Downloading owner/port: 4.0 of 8.0 MB, 3.0 MB/s"}, 0.5));
+            std::make_pair(std::string{"Downloading owner/port: 4.0 of 8.0 MB, 3.0 MB/s"}, 0.25));
   progress.downloaded(8'000'000, 8'000'000, t0 + 1010ms);  // the end shows whenever it comes
-  EXPECT_EQ(shown().second, 1.0);
+  EXPECT_EQ(shown().second, 0.5);  // the download is the first half of the source
 }
 
 TEST_F(FetchProgressTest, ADownloadWithoutASizeLeavesTheBarAlone) {
@@ -63,7 +63,7 @@ TEST_F(FetchProgressTest, UnpackingShowsFilesAtOnceThenAFewTimesASecond) {
   progress.origin(false);
   progress.downloaded(100, 0, t0);
   progress.unpacked(0, 20'000, t0 + 1ms);  // a new stage: at once
-  EXPECT_EQ(shown(), std::make_pair(std::string{"Unpacking owner/port: 0 of 20_000 files"}, 0.0));
+  EXPECT_EQ(shown(), std::make_pair(std::string{"Unpacking owner/port: 0 of 20_000 files"}, 0.5));
   progress.unpacked(100, 20'000, t0 + 200ms);
   EXPECT_EQ(shown().first, "Unpacking owner/port: 0 of 20_000 files");
   progress.unpacked(8'412, 20'000, t0 + 300ms);
@@ -75,9 +75,27 @@ TEST_F(FetchProgressTest, UnpackingShowsFilesAtOnceThenAFewTimesASecond) {
 
 TEST_F(FetchProgressTest, AKeptArchiveIsUnpackedWithoutADownload) {
   progress.origin(true);
-  EXPECT_EQ(shown().first, "Unpacking owner/port");
+  EXPECT_EQ(shown(), std::make_pair(std::string{"Unpacking owner/port"}, 0.5));
   progress.unpacked(0, 3, t0);
   EXPECT_EQ(shown().first, "Unpacking owner/port: 0 of 3 files");
+}
+
+TEST_F(FetchProgressTest, EachSourceInTurnCountsTheOnesBeforeItAsInPlace) {
+  const auto number = [this] {
+    std::lock_guard lock{a.mu};
+    return a.sourceNumber;
+  };
+  EXPECT_EQ(number(), 0u);
+  {
+    FetchProgress first{a, 7, "owner/port"};
+    first.unpacked(1, 1, t0);
+    EXPECT_EQ(number(), 1u);
+  }
+  const FetchProgress second{a, 7, "owner/tools"};
+  EXPECT_EQ(number(), 2u);
+  EXPECT_EQ(shown().second, 0.0);
+  const FetchProgress ofAnEarlierBuild{a, 6, "owner/port"};
+  EXPECT_EQ(number(), 2u);
 }
 
 TEST_F(FetchProgressTest, ANewerBuildsScreenIsLeftAlone) {

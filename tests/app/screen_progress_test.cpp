@@ -42,42 +42,66 @@ class ProgressScreen : public test::UiFixture {
   }
 };
 
-// While a source downloads with a known size or unpacks, the bar shows how much of it is done,
-// until the first step line takes over.
-TEST_F(ProgressScreen, TheBarShowsTheFetchUntilTheFirstStep) {
-  struct Case {
-    double share;
-    std::int64_t step, steps;
-    double width;
-  };
-  for (const Case c : {Case{0, 0, 0, 16.56}, Case{0.01, 0, 0, 16.56},
-                       Case{0.5, 0, 0, ui::contentWidth / 2}, Case{1, 0, 0, ui::contentWidth},
-                       Case{1, 1, 11, 16.56}, Case{0.5, 4, 11, ui::contentWidth * 3 / 11}}) {
-    SCOPED_TRACE(testing::Message() << c.share << " " << c.step << "/" << c.steps);
-    a.fetchShare = c.share;
-    a.step = c.step;
-    a.steps = c.steps;
-    const auto bar = bands(draw(), blue);
-    ASSERT_EQ(bar.size(), 1u);
-    EXPECT_NEAR(bar[0].w, c.width, 1e-3);
-  }
+// The bar's width for a share of the whole build.
+constexpr double width(double share) {
+  return share * ui::contentWidth;
+}
+// Step s of n: the sources' tenth and (s - 1) / n of the rest.
+constexpr double stepShare(double s, double n) {
+  return 0.1 + 0.9 * (s - 1) / n;
 }
 
-TEST_F(ProgressScreen, TheBarShowsTheStepsBeforeTheCurrentOne) {
+// One bar over the whole build: the sources, then the setup's steps. What the build reports may
+// fall back (a download started again, a setup whose step count changes): the bar does not.
+TEST_F(ProgressScreen, OneBarOverTheWholeBuildThatNeverRunsBackwards) {
+  a.sourceCount = 2;
   struct Case {
+    const char* when;
+    std::size_t source;
+    double fetched;
+    bool setup;
     std::int64_t step, steps;
     double width;
   };
-  for (const Case c :
-       {Case{0, 0, 16.56}, Case{1, 11, 16.56}, Case{4, 11, ui::contentWidth * 3 / 11},
-        Case{11, 11, ui::contentWidth * 10 / 11}, Case{14, 11, ui::contentWidth * 13 / 11},
-        Case{1, 100, 16.56}, Case{3, 100, 16.56}, Case{4, 100, 24.84}}) {
-    SCOPED_TRACE(testing::Message() << c.step << "/" << c.steps);
+  const Case cases[] = {
+      {"started", 0, 0, false, 0, 0, 16.56},
+      {"first source unpacked", 1, 1, false, 0, 0, width(0.05)},
+      {"its download started again", 1, 0.2, false, 0, 0, width(0.05)},
+      {"second source half unpacked", 2, 0.75, false, 0, 0, width(0.0875)},
+      {"setup started", 2, 1, true, 0, 0, width(0.1)},
+      {"step 1 of 11", 2, 1, true, 1, 11, width(0.1)},
+      {"step 5 of 11", 2, 1, true, 5, 11, width(stepShare(5, 11))},
+      {"step 1 of 3 after it", 2, 1, true, 1, 3, width(stepShare(5, 11))},
+      {"step 3 of 3", 2, 1, true, 3, 3, width(stepShare(3, 3))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    a.sourceNumber = c.source;
+    a.fetchShare = c.fetched;
+    a.setupStarted = c.setup;
     a.step = c.step;
     a.steps = c.steps;
     const auto bar = bands(draw(), blue);
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0].x, ui::left);
+    EXPECT_NEAR(bar[0].w, c.width, 1e-3);
+  }
+}
+
+TEST_F(ProgressScreen, TheStepsBeforeTheCurrentOneFillTheRestWithNoUpperLimit) {
+  struct Case {
+    std::int64_t step, steps;
+    double width;
+  };
+  for (const Case c :
+       {Case{1, 11, width(0.1)}, Case{4, 11, width(stepShare(4, 11))},
+        Case{11, 11, width(stepShare(11, 11))}, Case{14, 11, width(stepShare(14, 11))}}) {
+    SCOPED_TRACE(testing::Message() << c.step << "/" << c.steps);
+    a.barShown = 0;  // a build of its own
+    a.step = c.step;
+    a.steps = c.steps;
+    const auto bar = bands(draw(), blue);
+    ASSERT_EQ(bar.size(), 1u);
     EXPECT_NEAR(bar[0].w, c.width, 1e-3);
     const auto track = bands(draw(), ui::panel);
     ASSERT_EQ(track.size(), 1u);
@@ -88,7 +112,7 @@ TEST_F(ProgressScreen, TheBarShowsTheStepsBeforeTheCurrentOne) {
 TEST_F(ProgressScreen, TheHighlightSweepsTheBarEveryNinetyTicksAndMayPassItsEnd) {
   a.step = 4;
   a.steps = 11;
-  const double bar = ui::contentWidth * 3 / 11;
+  const double bar = width(stepShare(4, 11));
   struct Case {
     std::int64_t frame;
     double x;

@@ -116,6 +116,38 @@ TEST_F(StartTexts, FoundGame) {
   EXPECT_EQ(find("Build my recomp").c, ui::white);
 }
 
+TEST_F(StartTexts, ABuildFolderInTheGameFolderIsSaidAtOnceAndRefusedOnPress) {
+  const recomp::test::EnvOverride config{"XDG_CONFIG_HOME",
+                                         tmp.mkdir("config")};  // the refusal's log
+  a.st.Game = makeGame();
+  a.st.Root = a.st.Game;
+  gfx::DrawList d;
+  ASSERT_TRUE(tick(&d));
+  bool warned = false;
+  for (const auto& t : texts(d)) {
+    EXPECT_NE(t.s, "The build stays here; your game folder is not changed.");
+    if (t.y == 320) {
+      warned = true;
+      EXPECT_EQ(t.s, "This lies inside your game folder: choose another place to build it.");
+      EXPECT_EQ(t.c, ui::warn);
+    }
+  }
+  EXPECT_TRUE(warned);
+
+  // The build button still answers, with the reason in the message line.
+  pointAt(700, 500);
+  host.pressed = true;
+  ASSERT_TRUE(tick(&d));
+  EXPECT_EQ(a.scr, screenStart);
+  EXPECT_TRUE(a.msg.starts_with("The build folder " + a.repoDir() +
+                                " lies inside the game folder " + a.st.Game + ": "))
+      << a.msg;
+  bool said = false;
+  for (const auto& t : texts(d))
+    said = said || (t.y == ui::messageTop && t.c == ui::warn);
+  EXPECT_TRUE(said);
+}
+
 TEST_F(StartTexts, MissingGameNamesTheFilesUnwrappedAndUnshortened) {
   a.m.Game.Files = {"A_VERY_LONG_EXECUTABLE_NAME.EXE|a_very_long_executable_name.exe",
                     "ANOTHER_DATA_FILE_*.PAK", "THE_THIRD_FILE.DAT"};

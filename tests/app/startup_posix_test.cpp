@@ -1,4 +1,5 @@
 // Start-up as a whole, with the user's folders pointed at temporary folders.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,6 +80,18 @@ TEST_F(Startup, FallsBackToTheBuildFoldersGameSubfolder) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->st.Game, tmp.path("root/port/game"));
   EXPECT_EQ(a->found, "Already in the build folder");
+}
+
+TEST_F(Startup, ARootThatIsNotAbsoluteGivesWayToTheDefault) {
+  const std::string game = makeGame("game");
+  for (const std::string root : {"", "rel/dir", "./recomp", "~/recomp", "../up"}) {
+    SCOPED_TRACE(root);
+    tmp.write("config/forgeway/port.json",
+              fmt::format(R"({{"root": "{}", "game": "{}"}})", root, game));
+    auto a = start();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->st, (port::state{tmp.path("home/recomp"), game, ""}));
+  }
 }
 
 TEST_F(Startup, FindsTheGameInASteamLibraryNamedByTheListFile) {

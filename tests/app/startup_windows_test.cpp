@@ -149,5 +149,26 @@ TEST_F(WindowsStartup, TheStateFileUnderTheRoamingApplicationDataKeepsTheChosenF
   EXPECT_EQ(a->found, "The folder you chose before");
 }
 
+TEST_F(WindowsStartup, ARootThatDependsOnTheCurrentFolderGivesWayToTheDefault) {
+  const std::string text = manifest("");
+  auto a = start(text);
+  ASSERT_TRUE(a);
+  const std::string byDefault = a->st.Root;
+  // A drive's own current folder, the current drive's root, and plain relative paths.
+  for (const std::string root : {"C:recomp", "\\recomp", "recomp", ""}) {
+    SCOPED_TRACE(root);
+    a->st.Root = root;
+    a->save();
+    a = start(text);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->st.Root, byDefault);
+  }
+  a->st.Root = "D:\\builds";
+  a->save();
+  a = start(text);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->st.Root, "D:\\builds");
+}
+
 }  // namespace
 }  // namespace recomp::app

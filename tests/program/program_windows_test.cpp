@@ -10,13 +10,16 @@
 // clang-format on
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "port/build_place.h"
 #include "port/cache_folder.h"
 #include "port/diag_log.h"
 #include "port/json_text.h"
@@ -189,7 +192,15 @@ class BuildFlag : public ::testing::Test {
                          0100644}},
                        COMMIT);
     server.routes().Get("/owner/port/archive/" COMMIT ".zip",
-                        [archive](const httplib::Request&, httplib::Response& res) {
+                        [this, archive](const httplib::Request&, httplib::Response& res) {
+                          std::unique_lock lock{downloadMu};
+                          ++downloads;
+                          downloadChanged.notify_all();
+                          if (holdingDownload) {
+                            downloadChanged.wait(lock, [this] { return !holdingDownload; });
+                            res.status = 503;
+                            return;
+                          }
                           res.set_content(archive, "application/zip");
                         });
     server.recordRequests();
@@ -197,6 +208,7 @@ class BuildFlag : public ::testing::Test {
   }
 
   void TearDown() override {
+    letDownloadGo();
     forgetKeptArchive();
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\recomp-fixture");
     std::error_code ec;
@@ -235,6 +247,12 @@ class BuildFlag : public ::testing::Test {
     tmp.write(where + "\\game.exe");
     tmp.write(where + "\\DATA.PAK");
     return tmp.path(where);
+  }
+
+  void letDownloadGo() {
+    std::lock_guard lock{downloadMu};
+    holdingDownload = false;
+    downloadChanged.notify_all();
   }
 
   // Starts the installer with -build, waits (bounded) until the state file records the built
@@ -279,7 +297,13 @@ class BuildFlag : public ::testing::Test {
   const std::optional<std::string> appData = sys::knownFolder(FOLDERID_RoamingAppData);
   const std::string statePath = appData.value_or("") + "\\forgeway\\port.json";
   std::string savedState;
-  test::LoopbackServer server;
+  // While set, a download is held (and then refused): its installer is in the middle of its
+  // build meanwhile.
+  std::mutex downloadMu;
+  std::condition_variable downloadChanged;
+  int downloads = 0;
+  bool holdingDownload = false;
+  test::LoopbackServer server;  // last: it ends, waiting for its handlers, before the above
 };
 
 TEST_F(BuildFlag, TheRegistryNamesTheGameAndTheBuildRunsToTheReadyScreen) {
@@ -317,6 +341,51 @@ TEST_F(BuildFlag, ASavedGameFolderComesBeforeTheRegistry) {
   // Started without a console, as from the desktop: under Wine the setup's output reaches the
   // installer only through a console that it makes itself.
   EXPECT_NE(buildLog().find("\n[1/1] Making the scripts\n"), std::string::npos) << buildLog();
+}
+
+// Two installers of one port building in one root: the second says that a build runs in
+// another window and asks for nothing; once the first is killed, a third builds.
+TEST_F(BuildFlag, ASecondInstallerDoesNotBuildWhileTheFirstDoesAndAKilledOneBlocksNothing) {
+  const std::string game = makeGame("game");
+  writeState("{\"root\": " + quoted(tmp.path("root")) + ", \"game\": " + quoted(game) + "}");
+  holdingDownload = true;
+  const std::vector<std::string> args{"-build"};
+  auto first = sys::Process::start(LOOPBACK_INSTALLER_EXE, args);
+  ASSERT_TRUE(first) << first.error().message();
+  const sys::Handle firstProcess{
+      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(first->pid()))};
+  {
+    std::unique_lock lock{downloadMu};
+    ASSERT_TRUE(downloadChanged.wait_for(lock, std::chrono::seconds(150),
+                                         [this] { return downloads > 0; }));
+  }
+
+  const std::string log = port::logPath();
+  const std::size_t before = test::readAll(log).size();
+  auto second = sys::Process::start(LOOPBACK_INSTALLER_EXE, args);
+  ASSERT_TRUE(second) << second.error().message();
+  const sys::Handle secondProcess{
+      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(second->pid()))};
+  const std::string refused =
+      " build not started: " + std::string{port::buildRunningElsewhere} + "\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  while (test::readAll(log).substr(before).find(refused) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (WaitForSingleObject(secondProcess.get(), 100) != WAIT_TIMEOUT) break;
+  }
+  EXPECT_NE(test::readAll(log).substr(before).find(refused), std::string::npos);
+  TerminateProcess(secondProcess.get(), 0);
+  (void)second->wait();
+  {
+    std::lock_guard lock{downloadMu};
+    EXPECT_EQ(downloads, 1);  // the second one asked for nothing
+  }
+
+  TerminateProcess(firstProcess.get(), 9);  // in the middle of its download
+  (void)first->wait();
+  letDownloadGo();
+  EXPECT_EQ(buildAndClose(), 0);
+  EXPECT_NE(test::readAll(statePath).find("\"built\": \"" COMMIT "\""), std::string::npos);
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ struct SystemFonts::Impl {
   bool started = false;
   sys::ComPtr<IDWriteFactory2> factory;
   sys::ComPtr<IDWriteFontFallback> fallback;
+  sys::ComPtr<IDWriteFontCollection> collection;
 
   bool start() {
     if (!started) {
@@ -141,9 +142,30 @@ struct SystemFonts::Impl {
       if (SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory2),
                                         reinterpret_cast<IUnknown**>(factory.put())))) {
         if (FAILED(factory->GetSystemFontFallback(fallback.put()))) fallback = {};
+        if (FAILED(factory->GetSystemFontCollection(collection.put(), FALSE))) collection = {};
       }
     }
-    return static_cast<bool>(fallback);
+    return fallback || collection;
+  }
+
+  // The first family of the system's collection whose face of the weight has `cp`. Wine 8's
+  // fallback maps only to the families it names itself (and maps nothing when the system has
+  // none of them), so there the collection is searched instead.
+  sys::ComPtr<IDWriteFont> firstHaving(char32_t cp, DWRITE_FONT_WEIGHT weight) {
+    if (!collection) return {};
+    const UINT32 families = collection->GetFontFamilyCount();
+    for (UINT32 i = 0; i < families; ++i) {
+      sys::ComPtr<IDWriteFontFamily> family;
+      sys::ComPtr<IDWriteFont> font;
+      BOOL has = FALSE;
+      if (SUCCEEDED(collection->GetFontFamily(i, family.put())) &&
+          SUCCEEDED(family->GetFirstMatchingFont(weight, DWRITE_FONT_STRETCH_NORMAL,
+                                                 DWRITE_FONT_STYLE_NORMAL, font.put())) &&
+          SUCCEEDED(font->HasCharacter(cp, &has)) && has) {
+        return font;
+      }
+    }
+    return {};
   }
 
   std::optional<FontFile> find(char32_t cp, FaceStyle style) {
@@ -156,14 +178,15 @@ struct SystemFonts::Impl {
     const wchar_t* family = style == FaceStyle::mono ? L"Consolas" : L"Segoe UI";
     const DWRITE_FONT_WEIGHT weight =
         style == FaceStyle::bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_REGULAR;
-    if (FAILED(fallback->MapCharacters(&text, 0, text.length(), nullptr, family, weight,
+    BOOL has = FALSE;
+    if (!fallback ||
+        FAILED(fallback->MapCharacters(&text, 0, text.length(), nullptr, family, weight,
                                        DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
                                        &mapped, font.put(), &scale)) ||
-        !font || mapped == 0) {
-      return std::nullopt;
+        !font || mapped == 0 || FAILED(font->HasCharacter(cp, &has)) || !has) {
+      font = firstHaving(cp, weight);
     }
-    BOOL has = FALSE;
-    if (FAILED(font->HasCharacter(cp, &has)) || !has) return std::nullopt;
+    if (!font) return std::nullopt;
     return fileOf(font.get());
   }
 };

@@ -79,59 +79,63 @@ struct SystemFonts::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
   ~Impl() {
+    if (!fc) return;
     for (FcFontSet* set : sorted) {
       if (set) fc->fontSetDestroy(set);
     }
     if (config) fc->configDestroy(config);
   }
 
-  // The system's configuration and its fonts (FONTCONFIG_FILE names another configuration).
-  bool start() {
+  // The library, with the system's configuration and its fonts loaded (FONTCONFIG_FILE names
+  // another configuration); null when there is none.
+  const Fontconfig* start() {
     if (!started) {
       started = true;
       fc = Fontconfig::open();
       if (fc) config = fc->initLoadConfigAndFonts();
     }
-    return config != nullptr;
+    return fc && config ? &*fc : nullptr;
   }
 
-  FcFontSet* sortedFor(FaceStyle style) {
+  FcFontSet* sortedFor(const Fontconfig& fc, FaceStyle style) {
     FcFontSet*& set = sorted.at(static_cast<std::size_t>(style));
     if (set) return set;
-    FcPattern* pattern = fc->patternCreate();
+    FcPattern* pattern = fc.patternCreate();
     if (!pattern) return nullptr;
     const auto* family =
         reinterpret_cast<const FcChar8*>(style == FaceStyle::mono ? "monospace" : "sans-serif");
-    fc->patternAddString(pattern, FC_FAMILY, family);
-    fc->patternAddInteger(pattern, FC_WEIGHT,
-                          style == FaceStyle::bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    fc->patternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    fc->configSubstitute(config, pattern, FcMatchPattern);
-    fc->defaultSubstitute(pattern);
+    fc.patternAddString(pattern, FC_FAMILY, family);
+    fc.patternAddInteger(pattern, FC_WEIGHT,
+                         style == FaceStyle::bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc.patternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    fc.configSubstitute(config, pattern, FcMatchPattern);
+    fc.defaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    set = fc->fontSort(config, pattern, FcFalse, nullptr, &result);
-    fc->patternDestroy(pattern);
+    set = fc.fontSort(config, pattern, FcFalse, nullptr, &result);
+    fc.patternDestroy(pattern);
     return set;
   }
 
   std::optional<FontFile> find(char32_t cp, FaceStyle style) {
-    if (!start()) return std::nullopt;
-    FcFontSet* set = sortedFor(style);
+    const Fontconfig* library = start();
+    if (!library) return std::nullopt;
+    const Fontconfig& fc = *library;
+    FcFontSet* set = sortedFor(fc, style);
     if (!set) return std::nullopt;
     for (int i = 0; i < set->nfont; ++i) {
       const FcPattern* font = set->fonts[i];
       FcCharSet* chars = nullptr;
-      if (fc->patternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
-          !fc->charSetHasChar(chars, cp)) {
+      if (fc.patternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
+          !fc.charSetHasChar(chars, cp)) {
         continue;
       }
       // Outlines only: the faces are drawn at every size.
       FcBool outline = FcFalse;
-      if (fc->patternGetBool(font, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) continue;
+      if (fc.patternGetBool(font, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) continue;
       FcChar8* file = nullptr;
-      if (fc->patternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+      if (fc.patternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
       int index = 0;
-      if (fc->patternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      if (fc.patternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
       // A variable font's named instances share its index's low 16 bits.
       return FontFile{reinterpret_cast<const char*>(file), static_cast<unsigned>(index) & 0xffff};
     }

@@ -12,13 +12,10 @@
 namespace recomp::gfx {
 namespace {
 
-struct LibraryCloser {
-  void operator()(void* library) const { dlclose(library); }
-};
-
-// The few functions of fontconfig that the lookup uses.
+// The few functions of fontconfig that the lookup uses. The library stays loaded for the
+// process's life: it keeps caches and defaults of its own in globals, which unloading it would
+// leave behind unreachable (and a second lookup would load it again).
 struct Fontconfig {
-  std::unique_ptr<void, LibraryCloser> library;
   decltype(&FcInitLoadConfigAndFonts) initLoadConfigAndFonts = nullptr;
   decltype(&FcConfigDestroy) configDestroy = nullptr;
   decltype(&FcPatternCreate) patternCreate = nullptr;
@@ -37,12 +34,12 @@ struct Fontconfig {
 
   static std::optional<Fontconfig> open() {
     Fontconfig fc;
-    fc.library.reset(dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL));
-    if (!fc.library) return std::nullopt;
+    void* library = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!library) return std::nullopt;
     bool all = true;
     const auto bind = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-          dlsym(fc.library.get(), name));
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
       all = all && function != nullptr;
     };
     bind(fc.initLoadConfigAndFonts, "FcInitLoadConfigAndFonts");
@@ -69,7 +66,7 @@ struct Fontconfig {
 
 struct SystemFonts::Impl {
   bool started = false;
-  std::optional<Fontconfig> fc;  // declared first: the library closes after what it made
+  std::optional<Fontconfig> fc;
   FcConfig* config = nullptr;
   // Every face of the system in the order fontconfig prefers them for a style, sorted once:
   // each code point then takes the first that has it.

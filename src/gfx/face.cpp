@@ -160,6 +160,7 @@ struct Face::Impl {
   std::unordered_map<std::size_t, std::uint32_t> fontOfFallback;  // fallback face -> fonts index
   hb_buffer_t* buffer = nullptr;
   double ascent = 0;
+  bool hasAscii = true;  // the own source draws every printable ASCII character
   std::unordered_map<std::string, Line, StringHash, std::equal_to<>> lines;
   std::unordered_map<std::string, std::int32_t, StringHash, std::equal_to<>> widths, olderWidths;
 
@@ -170,6 +171,8 @@ struct Face::Impl {
     hb_font_extents_t extents{};
     hb_font_get_h_extents(fonts[0]->font, &extents);
     ascent = extents.ascender / 64.0;
+    for (char32_t cp = 0x20; cp < 0x7f; ++cp)
+      hasAscii = hasAscii && fonts[0]->has(cp);
   }
   ~Impl() { hb_buffer_destroy(buffer); }
   Impl(const Impl&) = delete;
@@ -190,10 +193,10 @@ struct Face::Impl {
     return static_cast<int>(it->second);
   }
 
-  // The runs of one line, left to right. ASCII needs no direction and, without a fallback,
-  // no look at every character.
+  // The runs of one line, left to right. ASCII has no direction to resolve and, when the own
+  // source has all of it (or there is nothing to fall back on), is one run of that source.
   std::vector<TextRun> runs(std::string_view text) {
-    if (isAscii(text) && !fallback) return {TextRun{.begin = 0, .end = text.size()}};
+    if ((hasAscii || !fallback) && isAscii(text)) return {TextRun{.begin = 0, .end = text.size()}};
     return textRuns(text, [this](char32_t cp, int previous) { return fontFor(cp, previous); });
   }
 

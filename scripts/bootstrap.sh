@@ -10,9 +10,14 @@ packages=(
   g++ gcc cmake ninja-build pkg-config git
   # libraries of the Linux build
   libsdl2-dev libfreetype-dev libharfbuzz-dev libcurl4-openssl-dev libzip-dev libpng-dev libx11-dev
-  nlohmann-json3-dev libfmt-dev
+  nlohmann-json3-dev libfmt-dev libfribidi-dev
+  # fontconfig's headers: the library itself is opened at run time
+  libfontconfig-dev
   # the three embedded faces
   fonts-croscore
+  # the system faces that the text tests fall back on (CJK and Hangul; Arabic, Hebrew, Thai,
+  # Devanagari)
+  fonts-noto-cjk fonts-noto-core
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the window benchmarks set the virtual display's scale (xrdb), read the window's size and
@@ -33,6 +38,8 @@ for option in "$@"; do
       packages+=(
         # cross toolchain; dpkg-dev brings `apt-get source` for the libraries' source packages
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+        # fribidi's own build (autotools)
+        make
         # the Windows tests run under Wine in a virtual display
         wine xvfb xauth
         # the release's Authenticode signing and its test's certificate authority
@@ -43,7 +50,7 @@ for option in "$@"; do
       packages+=(
         # the portable Linux build: Debian's static OpenSSL and zlib, the headers and sonames
         # that SDL's X11 and Wayland back-ends are built against, `apt-get source`
-        dpkg-dev libssl-dev zlib1g-dev libx11-dev libxext-dev libxcursor-dev libxi-dev
+        dpkg-dev make libssl-dev zlib1g-dev libx11-dev libxext-dev libxcursor-dev libxi-dev
         libxfixes-dev libxrandr-dev libxrender-dev libxss-dev libwayland-dev libxkbcommon-dev
         libdecor-0-dev libegl-dev libgl-dev wayland-protocols
         # its hand-run proof in a minimal Debian root (scripts/portable-proof.sh)

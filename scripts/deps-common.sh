@@ -172,6 +172,26 @@ deps_build() {
   rm -rf "$work/build-$name"
 }
 
+# deps_build_fribidi [configure options...]: the bidirectional algorithm's library, the one
+# library here with autotools rather than CMake. Only the library itself, its headers and its
+# .pc file; its Unicode tables come generated in the source, so nothing runs on the build host.
+deps_build_fribidi() {
+  local dir t0=$SECONDS
+  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "fribidi-*" | head -n1)
+  [ -n "$dir" ] || { log "fribidi: source folder missing"; exit 1; }
+  local logf="$work/fribidi.log"
+  if ! (
+    cd "$dir" &&
+      ./configure --prefix="$prefix" --enable-static --disable-shared --disable-docs --with-pic "$@" &&
+      make -C lib -j "$jobs" && make -C lib install && make install-pkgconfigDATA
+  ) >"$logf" 2>&1; then
+    tail -n 40 "$logf" >&2
+    log "fribidi: build failed (log above)"
+    exit 1
+  fi
+  log "fribidi: $((SECONDS - t0)) s"
+}
+
 # deps_httplib_header: the tests' loopback server, as the one header of its source package.
 deps_httplib_header() {
   local dir

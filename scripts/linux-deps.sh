@@ -20,7 +20,7 @@ libdir=/usr/lib/x86_64-linux-gnu
 # Source package names, in build order (HarfBuzz needs FreeType, curl OpenSSL and zlib from
 # Debian). cpp-httplib is the tests' loopback server as one header, as for Windows: Debian's
 # libcpp-httplib.so would bring the shared OpenSSL beside the static one.
-sources=(libpng1.6 freetype harfbuzz libsdl2 libzip curl cpp-httplib)
+sources=(libpng1.6 freetype harfbuzz fribidi libsdl2 libzip curl cpp-httplib)
 
 deps_name=linux-deps
 # shellcheck source=scripts/deps-common.sh
@@ -44,6 +44,7 @@ cmake_common=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON
 deps_build libpng1.6 "${zlib[@]}" "${png_options[@]}"
 deps_build freetype "${zlib[@]}" "${freetype_options[@]}"
 deps_build harfbuzz "${harfbuzz_options[@]}"
+deps_build_fribidi
 # The window alone: X11 and Wayland (and their GL or EGL for the window surface) are opened at
 # run time by their sonames, so a system without one of them still starts; no audio, input
 # devices beyond mouse and keyboard, or desktop bus.

@@ -19,7 +19,7 @@ jobs=2
 # Source package names as Debian calls them, in build order (HarfBuzz needs FreeType).
 # cpp-httplib (the tests' loopback server) is used as its one header: Debian's binary package
 # ships only the declarations of it.
-sources=(libpng1.6 freetype harfbuzz libsdl2 libzip curl googletest cpp-httplib)
+sources=(libpng1.6 freetype harfbuzz fribidi libsdl2 libzip curl googletest cpp-httplib)
 
 deps_name=windows-deps
 # shellcheck source=scripts/deps-common.sh
@@ -59,6 +59,7 @@ deps_build freetype "${zlib[@]}" "${freetype_options[@]}"
 # Threads off: HarfBuzz then uses Win32 critical sections and its exported target does not
 # name a Threads::Threads that consumers would have to find.
 deps_build harfbuzz "${harfbuzz_options[@]}" -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON
+deps_build_fribidi --host=$triplet CC=$triplet-gcc-posix
 deps_build libsdl2 "${sdl_options[@]}"
 deps_build libzip "${zlib[@]}" "${libzip_options[@]}"
 # TLS through Schannel and the Windows certificate store.

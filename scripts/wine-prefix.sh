@@ -40,6 +40,12 @@ if [ ! -e "$template/.ready" ]; then
   WINEPREFIX="$template.tmp" wine winecfg /v win10 >/dev/null 2>&1
   WINEPREFIX="$template.tmp" wineserver -w
   unlink_user_folders "$template.tmp"
+  # The faces the text tests fall back on (scripts/bootstrap.sh installs them), as a user's
+  # system has such faces in its Fonts folder.
+  cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
+    /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc \
+    /usr/share/fonts/truetype/noto/NotoSans{Arabic,Thai,Devanagari}-{Regular,Bold}.ttf \
+    "$template.tmp/drive_c/windows/Fonts/"
   touch "$template.tmp/.ready"
   mv -T "$template.tmp" "$template"
 fi

@@ -1,6 +1,8 @@
 // The start screen: a full repaint (the frame recorded, then rasterised whole) at k = 1 and
 // k = 2 against a plain fill of the same buffer, and what an idle tick costs when nothing
-// changes (record, compare, nothing rasterised).
+// changes (record, compare, nothing rasterised). With the system's faces as the program uses
+// them: a repaint with a game folder of Japanese names against the same with a Latin one,
+// after a first frame.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -13,6 +15,7 @@
 #include "app/embedded.h"
 #include "gfx/canvas.h"
 #include "gfx/draw_list.h"
+#include "gfx/font_fallback.h"
 #include "ui/palette.h"
 
 namespace {
@@ -34,15 +37,15 @@ class Host final : public gfx::Host {
   double k_;
 };
 
-// The installer's own manifest and faces, a found game in a temporary folder.
-std::unique_ptr<app::App> startApp() {
+// The installer's own manifest and faces, a found game in the temporary folder `folder`.
+std::unique_ptr<app::App> startApp(const std::string& folder = "recomp-bench-game") {
   auto a = std::make_unique<app::App>();
   a->m = *port::decodeManifest(embedded::launcherJson());
   a->accent = port::parseAccent(a->m.Accent);
   for (auto bytes : {embedded::fontRegular(), embedded::fontBold(), embedded::fontMono()}) {
     a->srcs.push_back(*gfx::FaceSource::parse(bytes));
   }
-  const auto game = std::filesystem::temp_directory_path() / "recomp-bench-game";
+  const auto game = std::filesystem::temp_directory_path() / folder;
   std::filesystem::create_directories(game);
   std::ofstream exe(game / "ASHEN.EXE");  // the game: one of its executables
   a->st.Game = game.string();
@@ -63,6 +66,43 @@ void repaint(benchmark::State& state, double k) {
     benchmark::DoNotOptimize(canvas.pixels());
   }
   state.counters["Mpx"] = size.width * size.height / 1e6;
+}
+
+// A repaint after a first frame, with the system's faces for what the embedded ones lack.
+void repaintWithFallback(benchmark::State& state, double k, const std::string& folder) {
+  auto a = startApp(folder);
+  a->kit.fallback = std::make_unique<gfx::FontFallback>();
+  Host host(k);
+  const gfx::Size size = a->Layout(host, 900, 580);
+  gfx::Canvas canvas(size.width, size.height);
+  gfx::DrawList first(size.width, size.height);
+  a->Draw(host, first);
+  for (auto _ : state) {
+    gfx::DrawList frame(size.width, size.height);
+    a->Draw(host, frame);
+    gfx::rasterise(frame, canvas, canvas.bounds());
+    benchmark::DoNotOptimize(canvas.pixels());
+  }
+}
+
+// The first frame of a window: the system's faces are asked for and opened then.
+void firstFrameWithFallback(benchmark::State& state, double k, const std::string& folder) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto a = startApp(folder);
+    a->kit.fallback = std::make_unique<gfx::FontFallback>();
+    Host host(k);
+    const gfx::Size size = a->Layout(host, 900, 580);
+    gfx::Canvas canvas(size.width, size.height);
+    state.ResumeTiming();
+    gfx::DrawList frame(size.width, size.height);
+    a->Draw(host, frame);
+    gfx::rasterise(frame, canvas, canvas.bounds());
+    benchmark::DoNotOptimize(canvas.pixels());
+    state.PauseTiming();
+    a.reset();
+    state.ResumeTiming();
+  }
 }
 
 void rasteriseOnly(benchmark::State& state, double k) {
@@ -117,6 +157,21 @@ const bool registered = [] {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("startScreen/idleTick/" + name).c_str(), idleTick, k)
         ->Unit(benchmark::kMicrosecond);
+    const std::string cjk = "\u30b2\u30fc\u30e0/\u65e5\u672c\u8a9e\u306e\u30d5\u30a9\u30eb\u30c0";
+    benchmark::RegisterBenchmark(("startScreen/cjkPath/" + name).c_str(), repaintWithFallback, k,
+                                 cjk)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("startScreen/cjkPath/" + name + "/baseline").c_str(),
+                                 repaintWithFallback, k, std::string{"games/Latin folder"})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("startScreen/cjkPathFirstFrame/" + name).c_str(),
+                                 firstFrameWithFallback, k, cjk)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark(("startScreen/cjkPathFirstFrame/" + name + "/baseline").c_str(),
+                                 firstFrameWithFallback, k, std::string{"games/Latin folder"})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
   }
   return true;
 }();

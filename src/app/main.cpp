@@ -1,5 +1,6 @@
 // The installer's entry point: flags, the panic guard, start-up, and the program's end.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -9,6 +10,7 @@
 #include "app/executable_settings.h"
 #include "app/fatal.h"
 #include "app/startup.h"
+#include "gfx/font_fallback.h"
 #include "gfx/game.h"
 #include "port/build_info.h"
 #include "port/diag_log.h"
@@ -54,6 +56,8 @@ int run(int argc, char** argv) {
   if (!made) app::fatal(made.error());
   app::App& a = **made;
   a.shots = flags.shots;
+  // Screenshots keep to the embedded faces, so that they are the same on every machine.
+  if (a.shots.empty()) a.kit.fallback = std::make_unique<gfx::FontFallback>();
   a.version = std::string{app::versionSetting};
   a.archiveBase = std::string{app::archiveBaseSetting};
   a.apiBase = std::string{app::apiBaseSetting};

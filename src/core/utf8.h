@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
 
 namespace recomp {
 
@@ -19,6 +22,24 @@ constexpr std::size_t utf8SequenceLength(char lead) {
   if (b >= 0xE0 && b <= 0xEF) return 3;
   if (b >= 0xF0 && b <= 0xF4) return 4;
   return 0;
+}
+
+// The length of the valid UTF-8 sequence at the start of `s` (not empty) and its code point,
+// or (1, -1) for a byte that starts none.
+constexpr std::pair<std::size_t, char32_t> decodeUtf8(std::string_view s) {
+  const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  const std::size_t n = utf8SequenceLength(s[0]);
+  if (n == 1) return {1, b(0)};
+  if (n == 0 || s.size() < n) return {1, char32_t(-1)};
+  constexpr std::uint8_t leadBits[] = {0, 0, 0x1f, 0x0f, 0x07};
+  constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t cp = b(0) & leadBits[n];
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!isUtf8Continuation(s[i])) return {1, char32_t(-1)};
+    cp = cp << 6 | (b(i) & 0x3f);
+  }
+  if (cp < smallest[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return {1, char32_t(-1)};
+  return {n, cp};
 }
 
 }  // namespace recomp

@@ -8,8 +8,6 @@
 #include "ui/text_fit.h"
 
 namespace recomp::ui {
-namespace {}  // namespace
-
 Point logical(gfx::Point device, double k) {
   return {static_cast<int>(device.x / k), static_cast<int>(device.y / k)};
 }
@@ -31,7 +29,14 @@ const hit* Kit::hitAt(Point p) const {
 gfx::Face& Kit::face(double size, faceKind kind) {
   const auto key = std::pair{static_cast<std::int64_t>(k * size * 4), static_cast<int>(kind)};
   auto it = faces.find(key);
-  if (it == faces.end()) it = faces.emplace(key, gfx::Face(srcs_.at(kind), k * size)).first;
+  if (it == faces.end()) {
+    constexpr gfx::FaceStyle styles[] = {gfx::FaceStyle::regular, gfx::FaceStyle::bold,
+                                         gfx::FaceStyle::mono};
+    it = faces
+             .emplace(key, gfx::Face(srcs_.at(kind), k * size, fallback.get(),
+                                     styles[static_cast<std::size_t>(kind)]))
+             .first;
+  }
   return it->second;
 }
 

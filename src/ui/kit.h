@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/face.h"
 #include "gfx/face_source.h"
+#include "gfx/font_fallback.h"
 #include "gfx/geometry.h"
 
 namespace recomp::ui {
@@ -66,6 +68,9 @@ class Kit {
       : srcs_(srcs), accent_(accent) {}
 
   double k = 1;  // device scale factor
+  // The system's faces for what the three lack; none: only the three are drawn with (what they
+  // lack is a box). Set before the first face is made.
+  std::unique_ptr<gfx::FontFallback> fallback;
   // Faces by (size in quarter device pixels, truncated; kind); made on first use, kept.
   std::map<std::pair<std::int64_t, int>, gfx::Face> faces;
   std::vector<hit> hits;       // regions of the last completed frame

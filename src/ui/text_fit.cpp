@@ -8,32 +8,6 @@
 namespace recomp::ui {
 namespace {
 
-// The length of the valid UTF-8 sequence at the start of `s` and its code point, or (1, -1)
-// for a byte that starts none.
-std::pair<std::size_t, char32_t> decode(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  const std::uint8_t lead = b(0);
-  if (lead < 0x80) return {1, lead};
-  std::size_t n = 0;
-  char32_t cp = 0, min = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    n = 2, cp = lead & 0x1f, min = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    n = 3, cp = lead & 0x0f, min = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    n = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return {1, char32_t(-1)};
-  }
-  if (s.size() < n) return {1, char32_t(-1)};
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xc0) != 0x80) return {1, char32_t(-1)};
-    cp = cp << 6 | (b(i) & 0x3f);
-  }
-  if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return {1, char32_t(-1)};
-  return {n, cp};
-}
-
 // Unicode's White_Space property.
 bool isSpace(char32_t c) {
   switch (c) {
@@ -70,7 +44,7 @@ class Boundaries {
   // The byte offset after the first n code points; npos when there are fewer.
   std::size_t afterFirst(std::size_t n) {
     while (front_.size() <= n && front_.back() < s_.size())
-      front_.push_back(front_.back() + decode(s_.substr(front_.back())).first);
+      front_.push_back(front_.back() + decodeUtf8(s_.substr(front_.back())).first);
     return n < front_.size() ? front_[n] : std::string_view::npos;
   }
   // The byte offset where the last n code points begin; n is at most the count.
@@ -95,7 +69,8 @@ class Boundaries {
     std::size_t at = end - 1;
     while (at > lowest && isUtf8Continuation(s_[at]))
       --at;
-    if (at + 1 < end && !isUtf8Continuation(s_[at]) && decode(s_.substr(at)).first == end - at) {
+    if (at + 1 < end && !isUtf8Continuation(s_[at]) &&
+        decodeUtf8(s_.substr(at)).first == end - at) {
       return at;
     }
     return end - 1;
@@ -121,7 +96,7 @@ bool fitsWhole(std::string_view s, Boundaries& points, Fits fitsIn) {
 
 std::vector<std::size_t> codePointStarts(std::string_view s) {
   std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < s.size(); i += decode(s.substr(i)).first)
+  for (std::size_t i = 0; i < s.size(); i += decodeUtf8(s.substr(i)).first)
     starts.push_back(i);
   starts.push_back(s.size());
   return starts;
@@ -136,14 +111,14 @@ std::vector<std::string> wrap(std::string_view s, double w, MeasureRef width) {
     std::size_t i = 0;
     while (i < paragraph.size()) {
       // Skip white space, then take everything up to the next white space as a word.
-      auto [n, cp] = decode(paragraph.substr(i));
+      auto [n, cp] = decodeUtf8(paragraph.substr(i));
       if (isSpace(cp)) {
         i += n;
         continue;
       }
       const std::size_t start = i;
       while (i < paragraph.size()) {
-        std::tie(n, cp) = decode(paragraph.substr(i));
+        std::tie(n, cp) = decodeUtf8(paragraph.substr(i));
         if (isSpace(cp)) break;
         i += n;
       }

@@ -109,6 +109,81 @@ TEST_F(FaceTest, LinesAreDrawnOverEachOther) {
   }
 }
 
+// The pixels of `s` drawn at size 32.
+Canvas drawing(const Face& face, std::string_view s) {
+  Canvas c(320, 60);
+  face.draw(c, s, 4, 6, {255, 255, 255, 255}, c.bounds());
+  return c;
+}
+
+bool samePixels(const Canvas& a, const Canvas& b) {
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.at(x, y) != b.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// Scripts that the embedded faces lack (they have Latin, Greek, Cyrillic and Hebrew).
+const std::vector<std::pair<std::string, std::string>> otherScripts = {
+    {"Japanese", "\u65e5\u672c\u8a9e"},
+    {"Hangul", "\ud55c\uad6d\uc5b4"},
+    {"Arabic", "\u0645\u0631\u062d\u0628\u0627"},
+    {"Thai", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35"},
+    {"Devanagari", "\u0928\u092e\u0938\u094d\u0924\u0947"},
+};
+
+TEST_F(FaceTest, WhatTheFacesLackIsDrawnFromTheSystemsFaces) {
+  FontFallback fallback;
+  for (int kind = 0; kind < 3; ++kind) {
+    const auto style = static_cast<FaceStyle>(kind);
+    const Face boxes(srcs[kind], 32), face(srcs[kind], 32, &fallback, style);
+    // Boxes draw every character alike; real glyphs tell these two apart.
+    EXPECT_TRUE(
+        samePixels(drawing(boxes, "/\u65e5\u672c\u8a9e/"), drawing(boxes, "/\u672c\u65e5\u8a9e/")));
+    EXPECT_FALSE(
+        samePixels(drawing(face, "/\u65e5\u672c\u8a9e/"), drawing(face, "/\u672c\u65e5\u8a9e/")))
+        << "kind " << kind;
+    for (const auto& [script, text] : otherScripts) {
+      SCOPED_TRACE(testing::Message() << script << ", kind " << kind);
+      EXPECT_FALSE(samePixels(drawing(boxes, text), drawing(face, text)));
+      EXPECT_NE(boxes.measure(text), face.measure(text));
+      // What is drawn stays in the box that the frame's comparison relies on.
+      const Box ink = inked(drawing(face, text));
+      EXPECT_EQ(unite(face.inkBox(text, 4, 6), ink), face.inkBox(text, 4, 6));
+      // Measuring sees the glyphs that are drawn: the ink ends where the advance does.
+      EXPECT_NEAR(ink.x1, 4 + face.measure(text), 0.25 * face.size());
+    }
+  }
+}
+
+TEST_F(FaceTest, FallbackFacesAreShapedAndRightToLeftTextReadsFromTheRight) {
+  FontFallback fallback;
+  const Face face(srcs[0], 32, &fallback);
+  // Arabic letters joined: a word is narrower than its letters standing alone.
+  const std::string beh = "\u0628", seen = "\u0633";
+  EXPECT_LT(face.measure(beh + seen + beh),
+            face.measure(beh) + face.measure(seen) + face.measure(beh));
+  // A Devanagari conjunct takes less room than its parts.
+  EXPECT_LT(face.measure("\u0915\u094d\u0937"), face.measure("\u0915") + face.measure("\u0937"));
+  // Hebrew (the embedded faces have it): the first letter stands rightmost.
+  const std::string alef = "\u05d0", bet = "\u05d1";
+  Canvas word = drawing(face, alef + bet), apart(320, 60);
+  face.draw(apart, bet, 4, 6, {255, 255, 255, 255}, apart.bounds());
+  face.draw(apart, alef, 4 + static_cast<float>(face.measure(bet)), 6, {255, 255, 255, 255},
+            apart.bounds());
+  EXPECT_TRUE(samePixels(word, apart));
+}
+
+TEST_F(FaceTest, ACodePointThatNoFaceHasIsTheBox) {
+  FontFallback fallback;
+  const Face boxes(srcs[0], 32), face(srcs[0], 32, &fallback);
+  const std::string unassigned = "a\U00050000b";
+  EXPECT_TRUE(samePixels(drawing(boxes, unassigned), drawing(face, unassigned)));
+  EXPECT_EQ(boxes.measure(unassigned), face.measure(unassigned));
+}
+
 TEST_F(FaceTest, DrawingRespectsTheClip) {
   const Face face(srcs[0], 30);
   Canvas c(200, 60);

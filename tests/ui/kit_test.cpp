@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -156,6 +157,28 @@ TEST_F(KitTest, TextAndWidthWorkInLogicalPixels) {
   kit.k = 1;
   EXPECT_NEAR(kit.width("Choose folder", 15, faceRegular), at2, 0.05);
   EXPECT_DOUBLE_EQ(kit.width("ab\nabcd", 15, faceRegular), kit.width("abcd", 15, faceRegular));
+}
+
+TEST_F(KitTest, WithTheSystemsFacesMeasuringFittingAndDrawingSeeTheSameGlyphs) {
+  // A game folder in Japanese, in the monospaced face that lacks its characters.
+  const std::string path =
+      "/home/\u5c71\u7530/\u30b2\u30fc\u30e0/\u65e5\u672c\u8a9e\u306e\u30d5\u30a9\u30eb\u30c0/"
+      "Ember Coast 2";
+  Kit boxes{srcs, accent};
+  kit.fallback = std::make_unique<gfx::FontFallback>();
+  for (const double k : {1.0, 2.0}) {
+    kit.k = boxes.k = k;
+    const double w = kit.width(path, 13, faceMono);
+    EXPECT_NE(w, boxes.width(path, 13, faceMono));
+    EXPECT_DOUBLE_EQ(w, kit.face(13, faceMono).measure(path) / k);
+    // Fitting to 60 % of its width gives a text that fits by the same measure.
+    const std::string fitted = kit.fit(path, 13, faceMono, 0.6 * w);
+    EXPECT_LT(fitted.size(), path.size());
+    EXPECT_LE(kit.width(fitted, 13, faceMono), 0.6 * w);
+    // The text drawn is the text measured, with the face that measured it.
+    kit.text(dst, fitted, 56, 200, 13, faceMono, dim);
+    EXPECT_EQ(all<gfx::TextCommand>().back().face, &kit.face(13, faceMono));
+  }
 }
 
 TEST_F(KitTest, CardIsAPanelWithACaption) {

@@ -43,7 +43,7 @@ class Unzip : public ::testing::Test {
  protected:
   // Writes an archive of `entries` (with `comment`) and unpacks it into `dest`.
   Status unpack(const std::vector<ZipEntry>& entries, std::string_view commit = {},
-                const std::string& comment = {}) {
+                const std::string& comment = test::archiveCommit) {
     EXPECT_TRUE(writeZip(zipPath, entries, comment));
     return unzip(zipPath, dest, commit, "owner/name");
   }
@@ -61,8 +61,7 @@ class Unzip : public ::testing::Test {
 };
 
 TEST_F(Unzip, DropsTheTopFolder) {
-  const auto s = unpack({{"README", "outside any folder"},
-                         {"top/", "", folderMode},
+  const auto s = unpack({{"top/", "", folderMode},
                          {"top/a/", "", folderMode},
                          {"top/a/b.txt", "bee"},
                          {"top/c/d/e.txt", "no folder entries before it"},
@@ -73,10 +72,10 @@ TEST_F(Unzip, DropsTheTopFolder) {
   EXPECT_EQ(readAll(dest + "/c/d/e.txt"), "no folder entries before it");
 }
 
-TEST_F(Unzip, TopFolderAndLooseFilesAloneWriteNothing) {
-  const auto s = unpack({{"README", "x"}, {"top/", "", folderMode}, {"LICENSE", "y"}});
+TEST_F(Unzip, TheTopFolderAloneMakesAnEmptyFolder) {
+  const auto s = unpack({{"top/", "", folderMode}});
   ASSERT_TRUE(s) << s.error().message();
-  EXPECT_THAT(written(), IsEmpty());
+  EXPECT_THAT(written(), ElementsAre("dest/"));
 }
 
 TEST_F(Unzip, OverwritesItsOwnFilesAndLeavesOthers) {
@@ -223,39 +222,63 @@ TEST_F(Unzip, OddNamesThatStayInside) {
   }
 }
 
-TEST_F(Unzip, ArchiveOfAnotherCommitWritesNothing) {
+// A source archive is one top folder with the commit as its comment; anything else is refused
+// before a byte is written, and is the archive's fault.
+TEST_F(Unzip, WhatIsNotTheSourceArchiveWritesNothing) {
   const std::string commit = "0123456789abcdef0123456789abcdef01234567";
   const std::string other = "fedcba9876543210fedcba9876543210fedcba98";
+  const std::vector<ZipEntry> one = {{"top/", "", folderMode}, {"top/a.txt", "a"}};
   const struct {
+    std::string what;
     std::string ref;
     std::string comment;
+    std::vector<ZipEntry> entries;
     bool accepted;
   } cases[] = {
-      {commit, other, false},
-      {upper(commit), other, false},
-      {commit, commit, true},
-      {commit, upper(commit), true},
-      {upper(commit), commit, true},
-      {commit, "", true},                   // no comment
-      {commit, "made by hand", true},       // a comment that is no commit id
-      {commit, other.substr(0, 39), true},  // nor is a shorter one
-      {"main", other, true},                // a branch cannot be compared
-      {"v1.2.0", other, true},
-      {commit.substr(0, 12), other, true},  // an abbreviated commit neither
+      {"the commit", commit, commit, one, true},
+      {"the commit in capitals", commit, upper(commit), one, true},
+      {"asked in capitals", upper(commit), commit, one, true},
+      {"a branch, any commit", "main", other, one, true},
+      {"a tag, any commit", "v1.2.0", other, one, true},
+      {"an abbreviated commit, any commit", commit.substr(0, 12), other, one, true},
+      {"another commit", commit, other, one, false},
+      {"another commit, asked in capitals", upper(commit), other, one, false},
+      {"no comment", commit, "", one, false},
+      {"no comment, a branch", "main", "", one, false},
+      {"a comment that is no commit", commit, "made by hand", one, false},
+      {"a commit cut short", "main", other.substr(0, 39), one, false},
+      {"a commit and more", commit, commit + "\n", one, false},
+      {"a second top folder",
+       commit,
+       commit,
+       {{"top/", "", folderMode}, {"top/setup.sh", "port"}, {"other/setup.sh", "evil"}},
+       false},
+      {"a second top folder first",
+       commit,
+       commit,
+       {{"other/setup.sh", "evil"}, {"top/setup.sh", "port"}},
+       false},
+      {"a file beside the top folder",
+       commit,
+       commit,
+       {{"top/a.txt", "a"}, {"README", "x"}},
+       false},
+      {"a file alone", commit, commit, {{"README", "x"}}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ref + " / " + c.comment);
+    SCOPED_TRACE(c.what);
     TempDir scratch;
     const std::string zip = scratch.path("a.zip");
     const std::string into = scratch.path("dest");
-    ASSERT_TRUE(writeZip(zip, {{"top/a.txt", "a"}}, c.comment));
+    ASSERT_TRUE(writeZip(zip, c.entries, c.comment));
     const auto s = unzip(zip, into, c.ref, "owner/name");
     if (c.accepted) {
       ASSERT_TRUE(s) << s.error().message();
       EXPECT_EQ(readAll(into + "/a.txt"), "a");
     } else {
       ASSERT_FALSE(s);
-      EXPECT_EQ(s.error().message(), "owner/name: the archive is not of commit " + c.ref);
+      EXPECT_EQ(s.error().message(), "not the source archive of owner/name at " + c.ref);
+      EXPECT_EQ(s.error().fault(), Fault::source);
       EXPECT_THAT(tree(scratch.path()), ElementsAre("a.zip"));
     }
   }

@@ -16,10 +16,13 @@ struct ZipEntry {
   unsigned mode = 0100644;  // st_mode: type and permission bits (0120777 for a link)
 };
 
-// Writes the archive to `path`; `comment` becomes the archive's comment. Returns false when
-// libzip refuses something.
+// The commit that a source archive names in its comment unless a test says otherwise.
+inline const std::string archiveCommit = "0123456789abcdef0123456789abcdef01234567";
+
+// Writes the archive to `path`; `comment` becomes the archive's comment ("" writes none).
+// Returns false when libzip refuses something.
 inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries,
-                     const std::string& comment = {}) {
+                     const std::string& comment = archiveCommit) {
   int error = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (za == nullptr) return false;
@@ -51,7 +54,7 @@ inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entri
 
 // The archive's bytes, for a server to send.
 inline std::string zipBytes(const std::string& scratchPath, const std::vector<ZipEntry>& entries,
-                            const std::string& comment = {}) {
+                            const std::string& comment = archiveCommit) {
   if (!writeZip(scratchPath, entries, comment)) return {};
   std::ifstream in(scratchPath, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

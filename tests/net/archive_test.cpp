@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,7 @@ TEST_F(Unzip, NameOutsideTheFolderWritesNothing) {
     const auto s = unzip(zip, into);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().message(), name + ": a path outside the folder");
+    EXPECT_EQ(s.error().fault(), Fault::source);
     EXPECT_THAT(tree(scratch.path()), ElementsAre("a.zip"));
   }
 }
@@ -187,6 +189,7 @@ TEST_F(Unzip, FirstEntryThatCannotBeWrittenIsReported) {
     ASSERT_FALSE(s);
     EXPECT_THAT(s.error().message(),
                 StartsWith("mkdir " + sys::joinPath({dest, "blocker150"}) + ":"));
+    EXPECT_EQ(s.error().fault(), Fault::destination);
     for (int i = 0; i < 150; ++i) {
       const std::string file = dest + "/d" + std::to_string(i % 7) + "/f" + std::to_string(i);
       ASSERT_EQ(readAll(file), "data") << file;
@@ -326,6 +329,7 @@ TEST_F(Unzip, DataThatFailsItsIntegrityCheckIsAnError) {
   const auto s = unzip(zipPath, dest);
   ASSERT_FALSE(s);
   EXPECT_THAT(s.error().message(), HasSubstr("CRC"));
+  EXPECT_EQ(s.error().fault(), Fault::source);
 }
 
 TEST_F(Unzip, FileThatIsNoZipIsTheReadersError) {
@@ -351,6 +355,78 @@ TEST_F(Unzip, FileThatIsNoZipIsTheReadersError) {
   const auto missing = unzip(tmp.path("missing.zip"), dest);
   ASSERT_FALSE(missing);
   EXPECT_THAT(written(), IsEmpty());
+}
+
+// An entry whose data runs past the size it declares (a few bytes that inflate to a mebibyte)
+// or stops short of it is a damaged archive; no more than the declared bytes are written.
+TEST_F(Unzip, DataThatDisagreesWithItsDeclaredSizeIsADamagedArchive) {
+  const std::string big(1 << 20, 'z');
+  const struct {
+    std::uint32_t declared;
+    std::string error;
+  } cases[] = {
+      {10, "top/big.bin: damaged archive: more data than the 10 bytes it declares"},
+      {2 << 20, "top/big.bin: damaged archive: 1048576 bytes of data where it declares 2097152"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    TempDir scratch;
+    const std::string zip = scratch.path("a.zip");
+    ASSERT_TRUE(writeZip(zip, {{"top/big.bin", big}}));
+    std::string bytes = readAll(zip);
+    ASSERT_TRUE(test::setDeclaredSize(bytes, "top/big.bin", c.declared));
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    const auto s = unzip(zip, scratch.path("dest"));
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().message(), c.error);
+    EXPECT_EQ(s.error().fault(), Fault::source);
+    EXPECT_LE(readAll(scratch.path("dest/big.bin")).size(), c.declared);
+  }
+}
+
+// Whose fault each failure is: the archive's, the folder's being written (with the path and the
+// system's words), or the cancel's.
+TEST_F(Unzip, EveryFailureSaysWhoseFaultItIs) {
+  ASSERT_TRUE(writeZip(zipPath, {{"top/a.txt", "a"}}));
+  const std::string good = readAll(zipPath);
+  const struct {
+    std::string what;
+    std::function<void(TempDir&)> prepare;
+    std::string archive;
+    std::string dest;  // relative to the scratch folder
+    Fault fault;
+    std::string start;  // of the message; "@" stands for the scratch folder
+  } cases[] = {
+      {"not a zip", [](TempDir&) {}, "no archive", "dest", Fault::source, "zip: "},
+      {"cut short", [](TempDir&) {}, good.substr(0, good.size() / 2), "dest", Fault::source,
+       "zip: "},
+      {"a folder where a file goes", [](TempDir& t) { t.write("dest/a.txt/x", ""); }, "", "dest",
+       Fault::destination, "open @/dest/a.txt: "},
+      {"a file where the folder goes", [](TempDir& t) { t.write("dest", "a file"); }, "", "dest",
+       Fault::destination, "mkdir @/dest: "},
+      {"a file above the folder", [](TempDir& t) { t.write("file", "a file"); }, "", "file/dest",
+       Fault::destination, "mkdir @/file: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    c.prepare(scratch);
+    const std::string zip = scratch.write("in.zip", c.archive.empty() ? good : c.archive);
+    const auto s = unzip(zip, sys::joinPath({scratch.path(), c.dest}));
+    ASSERT_FALSE(s);
+    std::string start = c.start;
+    if (const auto at = start.find('@'); at != std::string::npos) {
+      start.replace(at, 1, scratch.path());
+      std::ranges::replace(start, '/', sys::pathSeparator());
+    }
+    EXPECT_THAT(s.error().message(), StartsWith(start));
+    EXPECT_EQ(s.error().fault(), c.fault) << s.error().message();
+  }
+
+  const std::atomic<bool> cancel{true};
+  const auto cancelled = unzip(zipPath, dest, {}, {}, &cancel);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().fault(), Fault::cancelled);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "net/archive_plan.h"
-#include "net/archive_reader.h"
+#include "net/zip_directory.h"
 #include "sys/crash_stack.h"
 #include "sys/paths.h"
 #include "sys/tree_writer.h"
@@ -22,22 +22,20 @@
 namespace recomp::net {
 namespace {
 
-// Each writer copies every entry through one buffer of its own, left unfilled: a buffer per
-// entry cost more than the copying for archives of many small files.
-constexpr std::size_t copyBufferSize = 1 << 16;
-using CopyBuffer = std::unique_ptr<char[]>;
-CopyBuffer copyBuffer() {
-  return std::make_unique_for_overwrite<char[]>(copyBufferSize);
-}
+// Entries are independent, so several workers write them, each with a reader of its own on the
+// archive and as many as the machine has cores, up to `maxWorkers`. The files of one folder go
+// to one worker, so workers do not contend for a folder, and a name that appears twice is
+// written by one worker in archive order: it ends as its later entry says. Folders are told
+// apart as the file system does, so on Windows "A" and "a" are one folder, and "A/x" and "a/x"
+// one name.
+constexpr std::size_t maxWorkers = 8;
+// Below this many entries more readers and threads cost more than they save.
+constexpr std::size_t entriesForWorkers = 64;
 
-// Entries are independent, so two workers write them, each through a handle of its own on the
-// archive (a zip_t is not shared between threads). The files of one folder go to one worker, so
-// the two do not contend for a folder, and a name that appears twice is written by one worker
-// in archive order: it ends as its later entry says. Folders are told apart as the file system
-// does, so on Windows "A" and "a" are one folder, and "A/x" and "a/x" one name.
-constexpr std::size_t workerCount = 2;
-// Below this many entries a second handle and thread cost more than they save.
-constexpr std::size_t entriesForTwoWorkers = 64;
+std::size_t workersFor(std::size_t entries) {
+  if (entries < entriesForWorkers) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxWorkers);
+}
 
 // The failure of the earliest entry in archive order. A worker stops before an entry that comes
 // after a recorded failure, so every entry before the first failure is written, as when one
@@ -92,34 +90,6 @@ std::unexpected<Error> atDestination(const Error& e) {
   return std::unexpected(e.as(Fault::destination));
 }
 
-// Copies one file entry into a new file and gives it its mode.
-Status extract(zip_t* za, const PlannedEntry& entry, std::string_view relative,
-               sys::TreeWriter& tree, char* buffer) {
-  const unsigned mode = (entry.perm & 0111u) | 0644u;
-  auto out = tree.createFile(relative, mode);
-  if (!out) return atDestination(out.error());
-  const char* name = zip_get_name(za, entry.index, ZIP_FL_ENC_RAW);
-  auto copied = readEntry(za, entry.index, name != nullptr ? name : "", {buffer, copyBufferSize},
-                          [&](std::string_view bytes) -> Status {
-                            if (auto w = out->write(bytes); !w) return atDestination(w.error());
-                            return {};
-                          });
-  if (!copied) return copied;
-  if (auto m = out->setMode(mode); !m) return atDestination(m.error());
-  if (auto c = out->close(); !c) return atDestination(c.error());
-  return {};
-}
-
-Status write(zip_t* za, const Plan& plan, const PlannedEntry& entry, sys::TreeWriter& tree,
-             char* buffer) {
-  if (entry.link) return {};
-  if (entry.folder) {
-    if (auto s = tree.makeFolder(plan.relative(entry)); !s) return atDestination(s.error());
-    return {};
-  }
-  return extract(za, entry, plan.relative(entry), tree, buffer);
-}
-
 bool stopped(const std::atomic<bool>* cancel) {
   return cancel != nullptr && cancel->load();
 }
@@ -128,53 +98,52 @@ Error cancelledError() {
   return Error{"unpacking: cancelled", Fault::cancelled};
 }
 
-void writeShare(zip_t* za, const Plan& plan, std::size_t worker, sys::TreeWriter tree,
-                FirstFailure& failure, const std::atomic<bool>* cancel, FileCounter& counter) {
-  const CopyBuffer buffer = copyBuffer();
-  for (std::size_t i = 0; i < plan.entries.size(); ++i) {
-    const PlannedEntry& entry = plan.entries[i];
-    if (entry.worker != worker) continue;
+// What one worker needs: the archive's directory and plan, a reader and a writer of its own.
+struct Worker {
+  const ZipDirectory& dir;
+  const Plan& plan;
+  ZipReader reader;
+  sys::TreeWriter tree;
+
+  Status write(const PlannedEntry& entry) {
+    if (entry.link) return {};
+    const ZipRecord& record = dir.entries[entry.record];
+    const std::string_view name = dir.name(record);
+    const std::string relative = plan.relative(name).value_or(std::string{});
+    if (entry.folder) {
+      if (auto s = tree.makeFolder(relative); !s) return atDestination(s.error());
+      return {};
+    }
+    const unsigned mode = (entry.perm & 0111u) | 0644u;
+    auto out = tree.createFile(relative, mode);
+    if (!out) return atDestination(out.error());
+    auto copied = reader.read(record, name, [&](std::string_view bytes) -> Status {
+      if (auto w = out->write(bytes); !w) return atDestination(w.error());
+      return {};
+    });
+    if (!copied) return copied;
+    if (auto m = out->setMode(mode); !m) return atDestination(m.error());
+    if (auto c = out->close(); !c) return atDestination(c.error());
+    return {};
+  }
+};
+
+void writeShare(Worker& worker, std::size_t index, FirstFailure& failure,
+                const std::atomic<bool>* cancel, FileCounter& counter) {
+  const auto& entries = worker.plan.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].worker != index) continue;
     if (failure.before(i)) return;
     if (stopped(cancel)) {
       failure.record(i, cancelledError());
       return;
     }
-    if (auto s = write(za, plan, entry, tree, buffer.get()); !s) {
+    if (auto s = worker.write(entries[i]); !s) {
       failure.record(i, s.error());
       return;
     }
-    counter.wrote(entry);
+    counter.wrote(entries[i]);
   }
-}
-
-Status unpack(zip_t* za, std::string_view zipPath, const Plan& plan, sys::TreeWriter& tree,
-              const std::atomic<bool>* cancel, const UnpackProgress& progress) {
-  FileCounter counter{progress, plan.files};
-  const auto oneByOne = [&]() -> Status {
-    const CopyBuffer buffer = copyBuffer();
-    for (const auto& entry : plan.entries) {
-      if (stopped(cancel)) return std::unexpected(cancelledError());
-      if (auto s = write(za, plan, entry, tree, buffer.get()); !s) return s;
-      counter.wrote(entry);
-    }
-    return {};
-  };
-  if (plan.entries.size() < entriesForTwoWorkers) return oneByOne();
-  auto second = openArchive(zipPath);
-  if (!second) return oneByOne();
-  FirstFailure failure;
-  std::thread helper;
-  try {
-    helper = std::thread([&, helperTree = tree.share()]() mutable {
-      const sys::CrashStack crashStack;
-      writeShare(second->get(), plan, 1, std::move(helperTree), failure, cancel, counter);
-    });
-  } catch (const std::system_error&) {
-    return oneByOne();  // no thread to be had; nothing is written yet
-  }
-  writeShare(za, plan, 0, tree.share(), failure, cancel, counter);
-  helper.join();
-  return failure.status();
 }
 
 }  // namespace
@@ -182,13 +151,40 @@ Status unpack(zip_t* za, std::string_view zipPath, const Plan& plan, sys::TreeWr
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit,
              std::string_view what, const std::atomic<bool>* cancel,
              const UnpackProgress& progress) {
-  auto archive = openArchive(zipPath);
-  if (!archive) return std::unexpected(archive.error());
-  auto plan = planUnpacking(archive->get(), dest, {.repo = what, .ref = commit}, workerCount);
+  auto dir = readZipDirectory(zipPath);
+  if (!dir) return std::unexpected(dir.error());
+  const std::size_t count = workersFor(dir->entries.size());
+  auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, count);
   if (!plan) return std::unexpected(plan.error());
   auto tree = sys::TreeWriter::open(sys::cleanPath(dest));
   if (!tree) return atDestination(tree.error());
-  return unpack(archive->get(), zipPath, *plan, *tree, cancel, progress);
+
+  std::vector<Worker> workers;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto reader = ZipReader::open(zipPath);
+    if (!reader) return std::unexpected(reader.error());
+    workers.push_back({*dir, *plan, std::move(*reader), tree->share()});
+  }
+  FileCounter counter{progress, plan->files};
+  FirstFailure failure;
+  std::vector<std::jthread> helpers;
+  for (std::size_t i = 1; i < count; ++i) {
+    try {
+      helpers.emplace_back([&, i] {
+        const sys::CrashStack crashStack;
+        writeShare(workers[i], i, failure, cancel, counter);
+      });
+    } catch (const std::system_error&) {
+      // No more threads to be had: this thread writes the shares that have none.
+      for (std::size_t rest = i; rest < count; ++rest) {
+        writeShare(workers[0], rest, failure, cancel, counter);
+      }
+      break;
+    }
+  }
+  writeShare(workers[0], 0, failure, cancel, counter);
+  helpers.clear();  // joins them
+  return failure.status();
 }
 
 }  // namespace recomp::net

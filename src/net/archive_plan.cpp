@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 
-#include "net/archive_reader.h"
 #include "net/kept_archive.h"
 #include "sys/paths.h"
 
@@ -20,19 +18,15 @@ constexpr int creatorFat = 0;
 constexpr int creatorNtfs = 11;
 constexpr int creatorVfat = 14;
 
-void readKind(zip_t* za, zip_uint64_t index, std::string_view name, PlannedEntry& entry) {
-  zip_uint8_t opsys = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0) {
-    if (opsys == creatorUnix || opsys == creatorMac) {
-      const unsigned mode = attributes >> 16;
-      entry.perm = static_cast<std::uint16_t>(mode & 0777);
-      entry.folder = (mode & 0170000) == 0040000;
-      entry.link = (mode & 0170000) == 0120000;
-    } else if (opsys == creatorFat || opsys == creatorNtfs || opsys == creatorVfat) {
-      entry.folder = (attributes & 0x10) != 0;
-      entry.perm = entry.folder ? 0777 : ((attributes & 0x01) ? 0444 : 0666);
-    }
+void readKind(const ZipRecord& r, std::string_view name, PlannedEntry& entry) {
+  if (r.creator == creatorUnix || r.creator == creatorMac) {
+    const unsigned mode = r.attributes >> 16;
+    entry.perm = mode & 0777;
+    entry.folder = (mode & 0170000) == 0040000;
+    entry.link = (mode & 0170000) == 0120000;
+  } else if (r.creator == creatorFat || r.creator == creatorNtfs || r.creator == creatorVfat) {
+    entry.folder = (r.attributes & 0x10) != 0;
+    entry.perm = entry.folder ? 0777 : ((r.attributes & 0x01) ? 0444 : 0666);
   }
   if (name.ends_with('/')) entry.folder = true;
 }
@@ -48,54 +42,49 @@ std::unexpected<Error> notTheSource(SourceName source) {
 
 }  // namespace
 
-Result<Plan> planUnpacking(zip_t* za, std::string_view destination, SourceName source,
+Plan::Plan(std::string_view dest)
+    : dest_(sys::cleanPath(dest)), prefix_(dest_ + sys::pathSeparator()) {}
+
+std::optional<std::string> Plan::relative(std::string_view name) const {
+  const auto slash = name.find('/');
+  if (slash == std::string_view::npos || slash + 1 == name.size()) return std::string{};
+  std::string rest{name.substr(slash + 1)};
+  std::ranges::replace(rest, '/', sys::pathSeparator());
+  std::string path = sys::joinPath({dest_, rest});
+  if (!path.starts_with(prefix_)) return std::nullopt;
+  path.erase(0, prefix_.size());
+  return path;
+}
+
+Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, SourceName source,
                            std::size_t workers) {
-  const std::string_view comment = commentOf(za);
-  if (!isCommitId(comment) || (isCommitId(source.ref) && !sameCommit(comment, source.ref))) {
+  if (!isCommitId(dir.comment) ||
+      (isCommitId(source.ref) && !sameCommit(dir.comment, source.ref))) {
     return notTheSource(source);
   }
+  if (dir.entries.empty()) return notTheSource(source);
 
-  const std::string dest = sys::cleanPath(destination);
-  const std::string prefix = dest + sys::pathSeparator();
-  const zip_int64_t count = zip_get_num_entries(za, 0);
-  if (count <= 0) return notTheSource(source);
-  Plan plan;
-  plan.entries.reserve(static_cast<std::size_t>(count));
-  std::string top;
-  std::string path;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);
-    if (raw == nullptr) {
-      return fail(fmt::format("zip: {}", zip_error_strerror(zip_get_error(za))), Fault::source);
-    }
-    const std::string_view name{raw};
+  Plan plan{dest};
+  plan.entries.reserve(dir.entries.size());
+  const std::size_t shares = std::clamp<std::size_t>(workers, 1, 256);
+  std::string_view top;
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    const std::string_view name = dir.name(dir.entries[i]);
     const auto slash = name.find('/');
     if (slash == std::string_view::npos) return notTheSource(source);  // beside the top folder
     if (i == 0) top = name.substr(0, slash);
     if (name.substr(0, slash) != top) return notTheSource(source);
-    if (slash + 1 == name.size()) continue;  // the top folder's own entry
+    const auto relative = plan.relative(name);
+    if (!relative) return fail(fmt::format("{}: a path outside the folder", name), Fault::source);
+    if (relative->empty()) continue;  // the top folder's own entry
 
-    std::string rest{name.substr(slash + 1)};
-    std::ranges::replace(rest, '/', sys::pathSeparator());
-    path = sys::joinPath({dest, rest});
-    if (!path.starts_with(prefix) || path.size() == prefix.size()) {
-      return fail(fmt::format("{}: a path outside the folder", name), Fault::source);
-    }
-    const std::string_view relative = std::string_view{path}.substr(prefix.size());
-    if (plan.names.size() + relative.size() > std::numeric_limits<std::uint32_t>::max()) {
-      return fail("zip: names too long for the unpacking", Fault::source);
-    }
-    PlannedEntry entry{.index = index,
-                       .at = static_cast<std::uint32_t>(plan.names.size()),
-                       .length = static_cast<std::uint32_t>(relative.size())};
-    readKind(za, index, name, entry);
-    const std::size_t cut = relative.find_last_of(sys::pathSeparator());
+    PlannedEntry entry{.record = static_cast<std::uint32_t>(i)};
+    readKind(dir.entries[i], name, entry);
+    const std::size_t cut = relative->find_last_of(sys::pathSeparator());
     const std::string_view folder =
-        cut == std::string_view::npos ? std::string_view{} : relative.substr(0, cut);
-    entry.worker = static_cast<std::uint8_t>(std::hash<std::string>{}(sys::pathKey(folder)) %
-                                             std::clamp<std::size_t>(workers, 1, 256));
-    plan.names += relative;
+        cut == std::string::npos ? std::string_view{} : std::string_view{*relative}.substr(0, cut);
+    entry.worker =
+        static_cast<std::uint8_t>(std::hash<std::string>{}(sys::pathKey(folder)) % shares);
     if (entry.isFile()) ++plan.files;
     plan.entries.push_back(entry);
   }

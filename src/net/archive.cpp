@@ -123,6 +123,9 @@ struct Worker {
     });
     if (!copied) return copied;
     if (auto m = out->setMode(mode); !m) return atDestination(m.error());
+    if (const auto time = modifiedTime(record)) {
+      if (auto t = out->setTime(*time); !t) return atDestination(t.error());
+    }
     if (auto c = out->close(); !c) return atDestination(c.error());
     return {};
   }
@@ -144,6 +147,20 @@ void writeShare(Worker& worker, std::size_t index, FirstFailure& failure,
     }
     counter.wrote(entries[i]);
   }
+}
+
+// Folders get their entries' times once everything inside them is written, as a new name in a
+// folder changes its time.
+Status setFolderTimes(const ZipDirectory& dir, const Plan& plan, sys::TreeWriter& tree) {
+  for (const auto& entry : plan.entries) {
+    if (!entry.folder) continue;
+    const ZipRecord& record = dir.entries[entry.record];
+    const auto time = modifiedTime(record);
+    if (!time) continue;
+    const std::string relative = plan.relative(dir.name(record)).value_or(std::string{});
+    if (auto s = tree.setFolderTime(relative, *time); !s) return atDestination(s.error());
+  }
+  return {};
 }
 
 }  // namespace
@@ -184,7 +201,8 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
   }
   writeShare(workers[0], 0, failure, cancel, counter);
   helpers.clear();  // joins them
-  return failure.status();
+  if (auto s = failure.status(); !s) return s;
+  return setFolderTimes(*dir, *plan, *tree);
 }
 
 }  // namespace recomp::net

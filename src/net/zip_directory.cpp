@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "sys/clock.h"
+
 namespace recomp::net {
 namespace {
 
@@ -88,6 +90,23 @@ bool readExtra(std::string_view extra, ZipRecord& r, bool size64, bool packed64,
 }
 
 }  // namespace
+
+std::optional<std::int64_t> modifiedTime(const ZipRecord& entry) {
+  if (entry.hasMtime) return entry.mtime;
+  const int year = 1980 + (entry.dosDate >> 9), month = (entry.dosDate >> 5) & 15,
+            day = entry.dosDate & 31;
+  const int hour = entry.dosTime >> 11, minute = (entry.dosTime >> 5) & 63,
+            second = (entry.dosTime & 31) * 2;
+  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  // The zone's offset where that local time falls: asked at a first guess, then again at the
+  // answer, so a time near a change of offset lands on the right side. localTime reads the
+  // zone once, not per entry.
+  const long long local = sys::civilSeconds(year, month, day, hour, minute, second);
+  const long long guess = local - sys::localTime(static_cast<std::time_t>(local)).offsetSeconds;
+  return local - sys::localTime(static_cast<std::time_t>(guess)).offsetSeconds;
+}
 
 Result<ZipDirectory> readZipDirectory(std::string_view path) {
   auto opened = openFile(path);

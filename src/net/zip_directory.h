@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ struct ZipDirectory {
     return {names.data() + e.nameAt, e.nameLength};
   }
 };
+
+// When the entry was last modified, in seconds since 1970 (UTC): its extended-timestamp field,
+// which is UTC, else its DOS date and time, which are local time; nothing when neither is a
+// real time.
+std::optional<std::int64_t> modifiedTime(const ZipRecord& entry);
 
 // Reads the directory of the zip at `path`. "zip: <what is wrong>", the archive's fault (a
 // file that cannot be opened or read at all is no fault of the archive's).

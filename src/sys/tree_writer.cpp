@@ -70,6 +70,16 @@ Status TreeWriter::makeFolder(std::string_view relative) {
   return {};
 }
 
+Status TreeWriter::setFolderTime(std::string_view relative, std::int64_t seconds) {
+  auto f = folder(relative);
+  if (!f) return std::unexpected(f.error());
+  return setTimeOf((*f)->handle, seconds, pathOf(relative));
+}
+
+Status NewFile::setTime(std::int64_t seconds) {
+  return TreeWriter::setTimeOf(handle_, seconds, path_);
+}
+
 Result<NewFile> TreeWriter::createFile(std::string_view relative, unsigned mode) {
   const std::size_t cut = relative.rfind(pathSeparator());
   const std::string_view name = cut == std::string_view::npos ? relative : relative.substr(cut + 1);

@@ -31,6 +31,8 @@ class NewFile {
   // Gives the file the permission bits `mode` through its handle (on Windows only the owner's
   // write bit counts: without it the file is read-only).
   Status setMode(unsigned mode);
+  // Gives the file the modification time `seconds` (since 1970, UTC) through its handle.
+  Status setTime(std::int64_t seconds);
   // Closes the file, reporting what the system says about it.
   Status close();
 
@@ -72,7 +74,12 @@ class TreeWriter {
   // that name is an error.
   Result<NewFile> createFile(std::string_view relative, unsigned mode);
 
+  // Gives the folder `relative` the modification time `seconds` (since 1970, UTC). Done once
+  // everything inside it is written, since a new name in a folder changes its time.
+  Status setFolderTime(std::string_view relative, std::int64_t seconds);
+
  private:
+  friend class NewFile;
   // An open folder: its descriptor, or on Windows its HANDLE, closed with it.
   struct Folder {
     explicit Folder(std::intptr_t h) : handle(h) {}
@@ -92,6 +99,7 @@ class TreeWriter {
                                      const std::string& path);
   static Result<NewFile> createIn(const Folder& parent, std::string_view name,
                                   const std::string& path, unsigned mode);
+  static Status setTimeOf(std::intptr_t handle, std::int64_t seconds, const std::string& path);
 
   // The open folder `relative` ("" for the root), made where missing; the last one asked for
   // stays open, since files of one folder come together.

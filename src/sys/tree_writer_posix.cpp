@@ -74,6 +74,14 @@ Result<NewFile> TreeWriter::createIn(const Folder& parent, std::string_view name
   return failed("open", path, EEXIST);
 }
 
+Status TreeWriter::setTimeOf(std::intptr_t handle, std::int64_t seconds, const std::string& path) {
+  // Accessed and modified both, as other unpackers leave them.
+  const timespec t{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0};
+  const timespec times[2] = {t, t};
+  if (::futimens(descriptor(handle), times) != 0) return failed("utime", path, errno);
+  return {};
+}
+
 Result<TreeWriter> TreeWriter::open(std::string_view root) {
   std::string path{root};
   if (path.find('\0') != std::string::npos) return failed("mkdir", path, EINVAL);

@@ -88,9 +88,11 @@ Result<TreeWriter::FolderPtr> TreeWriter::openChild(const Folder& /*parent*/,
   const std::wstring w = systemPath(path);
   DWORD err = 0;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    Handle h{CreateFileW(w.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    // FILE_WRITE_ATTRIBUTES for the folder's time, set through this handle.
+    Handle h{CreateFileW(
+        w.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
     if (!h) {
       err = GetLastError();
       if (err != ERROR_FILE_NOT_FOUND) return failed("open", path, err);
@@ -130,6 +132,17 @@ Result<NewFile> TreeWriter::createIn(const Folder& /*parent*/, std::string_view 
   return failed("open", path, ERROR_FILE_EXISTS);
 }
 
+Status TreeWriter::setTimeOf(std::intptr_t handle, std::int64_t seconds, const std::string& path) {
+  // FILETIME counts 100 ns from 1601.
+  constexpr std::int64_t from1601 = 11644473600;
+  const auto ticks = static_cast<std::uint64_t>((seconds + from1601) * 10000000);
+  FILETIME t{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (!SetFileTime(handleOf(handle), nullptr, nullptr, &t)) {
+    return failed("utime", path, GetLastError());
+  }
+  return {};
+}
+
 Result<TreeWriter> TreeWriter::open(std::string_view root) {
   std::string path{root};
   if (path.find('\0') != std::string::npos) return failed("mkdir", path, ERROR_INVALID_NAME);
@@ -142,7 +155,8 @@ Result<TreeWriter> TreeWriter::open(std::string_view root) {
       name.find(':') != std::string::npos) {
     // A volume's root, or a name that cannot be replaced: taken as it stands.
     if (auto made = makeDirs(path, 0755); !made) return std::unexpected(made.error());
-    Handle h{CreateFileW(systemPath(path).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+    Handle h{CreateFileW(systemPath(path).c_str(),
+                         FILE_LIST_DIRECTORY | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (!h) return failed("open", path, GetLastError());

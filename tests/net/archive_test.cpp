@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -382,6 +384,31 @@ TEST_F(Unzip, DataThatDisagreesWithItsDeclaredSizeIsADamagedArchive) {
     EXPECT_EQ(s.error().fault(), Fault::source);
     EXPECT_LE(readAll(scratch.path("dest/big.bin")).size(), c.declared);
   }
+}
+
+std::int64_t modifiedSeconds(const std::string& path) {
+  const auto t = std::filesystem::last_write_time(path);
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::file_clock::to_sys(t).time_since_epoch())
+      .count();
+}
+
+// Files and folders keep their entries' times: the extended timestamp's UTC time where there is
+// one, else the DOS time, which is local time; a folder's time holds once its files are in.
+TEST_F(Unzip, FilesAndFoldersGetTheirEntriesTimes) {
+  constexpr std::int64_t old = 1704110400;    // 2024-01-01 12:00:00 UTC
+  constexpr std::int64_t older = 1600000000;  // 2020-09-13, an even second
+  const auto s = unpack({{"top/", "", folderMode, old},
+                         {"top/dos.c", "x", 0100644, old},
+                         {"top/utc.c", "x", 0100644, old, older},
+                         {"top/dir/", "", folderMode, older},
+                         {"top/dir/a.c", "x", 0100644, old},
+                         {"top/dir/b.c", "x", 0100644, old}});
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_EQ(modifiedSeconds(dest + "/dos.c"), old);
+  EXPECT_EQ(modifiedSeconds(dest + "/utc.c"), older);
+  EXPECT_EQ(modifiedSeconds(dest + "/dir/a.c"), old);
+  EXPECT_EQ(modifiedSeconds(dest + "/dir"), older);
 }
 
 // Whose fault each failure is: the archive's, the folder's being written (with the path and the

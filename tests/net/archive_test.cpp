@@ -149,6 +149,7 @@ TEST_F(Unzip, NamesTheFirstBadEntryInArchiveOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     std::vector<ZipEntry> entries;
+    entries.reserve(c.names.size());
     for (const auto& n : c.names)
       entries.push_back({n, "x"});
     const auto s = unpack(entries);
@@ -161,6 +162,7 @@ TEST_F(Unzip, NamesTheFirstBadEntryInArchiveOrder) {
 TEST_F(Unzip, BadNameAfterManyGoodOnesStillWritesNothing) {
   tmp.write("dest/kept.txt", "kept");
   std::vector<ZipEntry> entries;
+  entries.reserve(201);
   for (int i = 0; i < 200; ++i) {
     entries.push_back({"top/f" + std::to_string(i) + "/file.txt", "data"});
   }

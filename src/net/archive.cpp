@@ -205,4 +205,10 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
   return setFolderTimes(*dir, *plan, *tree);
 }
 
+Result<std::string> archiveComment(std::string_view zipPath) {
+  auto dir = readZipDirectory(zipPath);
+  if (!dir) return std::unexpected(dir.error());
+  return std::move(dir->comment);
+}
+
 }  // namespace recomp::net

@@ -74,4 +74,8 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
              std::string_view what = {}, const std::atomic<bool>* cancel = nullptr,
              const UnpackProgress& progress = {});
 
+// The archive's comment (the code host writes the commit there); the reader's error when the
+// file does not open as an archive. unzip checks it itself.
+Result<std::string> archiveComment(std::string_view zipPath);
+
 }  // namespace recomp::net

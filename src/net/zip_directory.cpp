@@ -242,10 +242,11 @@ Status ZipReader::read(const ZipRecord& entry, std::string_view name,
       le32(local.data()) != localSignature) {
     return bad("its local header is missing");
   }
-  std::uint64_t offset =
-      entry.localOffset + localSize + le16(local.data() + 26) + le16(local.data() + 28);
-  in_.clear();
-  in_.seekg(static_cast<std::streamoff>(offset));
+  // The data follows the local header's name and extra field: skipped in the read buffer, not
+  // sought, so a small file costs one seek and one read.
+  const std::streamsize skip = le16(local.data() + 26) + le16(local.data() + 28);
+  in_.ignore(skip);
+  if (in_.gcount() != skip) return bad("its data is cut short");
 
   packed_.resize(dataPiece);
   unpacked_.resize(dataPiece);

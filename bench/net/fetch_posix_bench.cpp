@@ -4,22 +4,30 @@
 //
 // The archive is generated once into the build folder's bench-cache and reused.
 //
+// And the unpacking against a plain writer of the same files from memory with as many threads
+// (the file system's limit).
+//
 // Also the cost of a build's progress reporting on the same fetch (against the fetch without
 // it), and a build's source step with the archive kept by an earlier download (against the
 // first build's download, keeping and unpacking).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -353,6 +361,111 @@ void unpackOurs(benchmark::State& state) {
   });
 }
 
+// The same files written from memory by as many threads as unzip uses, each taking whole
+// folders: what the file system allows, the limit that unpacking can approach.
+struct PlainFile {
+  std::string path;  // below the top folder
+  std::string data;
+  unsigned mode;
+};
+struct PlainFolder {
+  std::string path;
+  std::vector<PlainFile> files;
+};
+
+std::vector<PlainFolder> readFolders(const std::string& archivePath) {
+  std::vector<PlainFolder> out;
+  int error = 0;
+  zip_t* za = zip_open(archivePath.c_str(), ZIP_RDONLY, &error);
+  if (za == nullptr) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const std::string name = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+    const std::string rest = name.substr(name.find('/') + 1);
+    if (rest.empty() || rest.back() == '/') continue;
+    const std::string folder = rest.substr(0, rest.rfind('/'));
+    if (out.empty() || out.back().path != folder) out.push_back({folder, {}});
+    zip_stat_t st;
+    zip_stat_index(za, index, 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(za, index, 0);
+    if (f != nullptr) {
+      zip_fread(f, data.data(), data.size());
+      zip_fclose(f);
+    }
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, index, 0, &opsys, &attributes);
+    out.back().files.push_back({rest, std::move(data), ((attributes >> 16) & 0111) | 0644});
+  }
+  zip_discard(za);
+  return out;
+}
+
+const std::vector<PlainFolder>& plainFolders() {
+  static const std::vector<PlainFolder> folders = readFolders(setup().archivePath);
+  return folders;
+}
+
+// A zip that `git archive` made of a real tree, named by NET_BENCH_REAL_ARCHIVE (its comment is
+// the commit); "" when none is given, and its cases are not run.
+std::string realArchive() {
+  const char* path = std::getenv("NET_BENCH_REAL_ARCHIVE");
+  return path != nullptr ? path : "";
+}
+
+const std::vector<PlainFolder>& realFolders() {
+  static const std::vector<PlainFolder> folders = readFolders(realArchive());
+  return folders;
+}
+
+std::size_t unzipThreads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+void writePlain(benchmark::State& state, const std::vector<PlainFolder>& folders) {
+  measure(state, "plain", [&folders](const std::string& dest) -> std::string {
+    const std::size_t threads = unzipThreads();
+    std::atomic<bool> failed{false};
+    {
+      std::vector<std::jthread> writers;
+      for (std::size_t t = 0; t < threads; ++t) {
+        writers.emplace_back([&, t] {
+          for (std::size_t i = t; i < folders.size(); i += threads) {
+            std::error_code ec;
+            fs::create_directories(dest + "/" + folders[i].path, ec);
+            for (const auto& f : folders[i].files) {
+              const std::string path = dest + "/" + f.path;
+              const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, f.mode);
+              if (fd < 0 || ::write(fd, f.data.data(), f.data.size()) !=
+                                static_cast<ssize_t>(f.data.size())) {
+                failed = true;
+              }
+              if (fd >= 0) ::close(fd);
+            }
+          }
+        });
+      }
+    }
+    return failed ? "a plain write failed" : "";
+  });
+}
+
+void plainWriter(benchmark::State& state) {
+  writePlain(state, plainFolders());
+}
+
+void plainWriterReal(benchmark::State& state) {
+  writePlain(state, realFolders());
+}
+
+void unpackReal(benchmark::State& state) {
+  measure(state, "ours", [](const std::string& dest) -> std::string {
+    const auto r = recomp::net::unzip(realArchive(), dest);
+    return r ? "" : r.error().message();
+  });
+}
+
 void unpackUnzip(benchmark::State& state) {
   measure(state, "infozip", [](const std::string& dest) -> std::string {
     return run({"unzip", "-q", setup().archivePath, "-d", dest}) ? "" : "unzip failed";
@@ -381,6 +494,10 @@ const int registered = [] {
       {"unpack vs unzip/baseline", unpackUnzip},
       {"unpack vs bsdtar", unpackOurs},
       {"unpack vs bsdtar/baseline", unpackBsdtar},
+      {"unpack vs plain writer", unpackOurs},
+      {"unpack vs plain writer/baseline", plainWriter},
+      {"real archive: unpack vs plain writer", unpackReal},
+      {"real archive: unpack vs plain writer/baseline", plainWriterReal},
       {"fetch with progress", fetchReported},
       {"fetch with progress/baseline", fetchOurs},
       {"source step with the kept archive", sourceStepKept},
@@ -388,7 +505,10 @@ const int registered = [] {
       {"source step with the kept archive, 10 MB/s line", sourceStepKept},
       {"source step with the kept archive, 10 MB/s line/baseline", sourceStepFirstOnALine},
   };
+  const bool real = !realArchive().empty();
   for (const auto& c : cases) {
+    const std::string_view name = c.name;
+    if (name.starts_with("real archive") && !real) continue;
     benchmark::RegisterBenchmark(c.name, c.fn)
         ->Iterations(3)
         ->UseRealTime()

@@ -1,127 +1,41 @@
+// unzip: the plan checked whole, then its entries written below the folder by a few workers,
+// never through anything that stood there before.
 #include "net/archive.h"
 
 #include <fmt/format.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <functional>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "net/kept_archive.h"
+#include "net/archive_plan.h"
+#include "net/zip_directory.h"
 #include "sys/crash_stack.h"
-#include "sys/file.h"
-#include "sys/fs.h"
 #include "sys/paths.h"
+#include "sys/tree_writer.h"
 
 namespace recomp::net {
 namespace {
 
-// Zip creator systems whose attributes carry a mode.
-constexpr int creatorUnix = 3;
-constexpr int creatorMac = 19;
-constexpr int creatorFat = 0;
-constexpr int creatorNtfs = 11;
-constexpr int creatorVfat = 14;
+// Entries are independent, so several workers write them, each with a reader of its own on the
+// archive and as many as the machine has cores, up to `maxWorkers`. The files of one folder go
+// to one worker, so workers do not contend for a folder, and a name that appears twice is
+// written by one worker in archive order: it ends as its later entry says. Folders are told
+// apart as the file system does, so on Windows "A" and "a" are one folder, and "A/x" and "a/x"
+// one name.
+constexpr std::size_t maxWorkers = 8;
+// Below this many entries more readers and threads cost more than they save.
+constexpr std::size_t entriesForWorkers = 64;
 
-struct EntryKind {
-  bool folder = false;
-  bool link = false;
-  unsigned perm = 0;  // the nine permission bits
-};
-
-EntryKind kindOf(zip_t* za, zip_uint64_t index, std::string_view name) {
-  EntryKind kind;
-  zip_uint8_t opsys = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0) {
-    if (opsys == creatorUnix || opsys == creatorMac) {
-      const unsigned mode = attributes >> 16;
-      kind.perm = mode & 0777;
-      kind.folder = (mode & 0170000) == 0040000;
-      kind.link = (mode & 0170000) == 0120000;
-    } else if (opsys == creatorFat || opsys == creatorNtfs || opsys == creatorVfat) {
-      kind.folder = (attributes & 0x10) != 0;
-      kind.perm = kind.folder ? 0777 : ((attributes & 0x01) ? 0444 : 0666);
-    }
-  }
-  if (name.ends_with('/')) kind.folder = true;
-  return kind;
+std::size_t workersFor(std::size_t entries) {
+  if (entries < entriesForWorkers) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxWorkers);
 }
-
-std::string zipError(zip_error_t* e) {
-  return zip_error_strerror(e);
-}
-
-struct ArchiveCloser {
-  void operator()(zip_t* za) const { zip_discard(za); }
-};
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
-
-Result<Archive> openArchive(std::string_view path) {
-  int code = 0;
-  zip_t* za = zip_open(std::string{path}.c_str(), ZIP_RDONLY, &code);
-  if (za == nullptr) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    std::string message = "zip: " + zipError(&e);
-    zip_error_fini(&e);
-    return fail(std::move(message));
-  }
-  return Archive{za};
-}
-
-bool sameCommit(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return (x | 0x20) == (y | 0x20); });
-}
-
-// Each writer copies every entry through one buffer of its own, left unfilled: a buffer per
-// entry cost more than the copying for archives of many small files.
-constexpr std::size_t copyBufferSize = 1 << 16;
-using CopyBuffer = std::unique_ptr<char[]>;
-CopyBuffer copyBuffer() {
-  return std::make_unique_for_overwrite<char[]>(copyBufferSize);
-}
-
-// Copies one entry's data into the file `path` and gives it `mode`.
-Status extract(zip_t* za, zip_uint64_t index, const std::string& path, unsigned mode,
-               char* buffer) {
-  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in{zip_fopen_index(za, index, 0), &zip_fclose};
-  if (!in) return fail(fmt::format("zip: {}", zipError(zip_get_error(za))));
-  auto out = sys::File::create(path, mode);
-  if (!out) return std::unexpected(out.error());
-  for (;;) {
-    const zip_int64_t n = zip_fread(in.get(), buffer, copyBufferSize);
-    if (n < 0) return fail(fmt::format("zip: {}", zipError(zip_file_get_error(in.get()))));
-    if (n == 0) break;
-    if (auto w = out->write({buffer, static_cast<std::size_t>(n)}); !w) return w;
-  }
-  if (auto c = out->close(); !c) return c;
-  return sys::setMode(path, mode);
-}
-
-struct Planned {
-  zip_uint64_t index;
-  std::string path;
-  EntryKind kind;
-  std::size_t worker;
-};
-
-// Entries are independent, so two workers write them, each through a handle of its own on the
-// archive (a zip_t is not shared between threads). The files of one folder go to one worker, so
-// the two do not contend for a folder, and a name that appears twice is written by one worker
-// in archive order: it ends as its later entry says. Folders are told apart as the file system
-// does, so on Windows "A" and "a" are one folder, and "A/x" and "a/x" one name.
-constexpr std::size_t workerCount = 2;
-// Below this many entries a second handle and thread cost more than they save.
-constexpr std::size_t entriesForTwoWorkers = 64;
 
 // The failure of the earliest entry in archive order. A worker stops before an entry that comes
 // after a recorded failure, so every entry before the first failure is written, as when one
@@ -158,8 +72,8 @@ class FileCounter {
     if (progress_) progress_(0, files_);
   }
 
-  void wrote(const Planned& entry) {
-    if (!progress_ || entry.kind.folder || entry.kind.link) return;
+  void wrote(const PlannedEntry& entry) {
+    if (!progress_ || !entry.isFile()) return;
     std::lock_guard lock{mu_};
     progress_(++written_, files_);
   }
@@ -171,12 +85,9 @@ class FileCounter {
   const std::size_t files_;
 };
 
-Status write(zip_t* za, const Planned& entry, char* buffer) {
-  if (entry.kind.folder) return sys::makeDirs(entry.path, 0755);
-  if (entry.kind.link) return {};
-  const auto cut = entry.path.find_last_of(sys::pathSeparator());
-  if (auto s = sys::makeDirs(entry.path.substr(0, cut), 0755); !s) return s;
-  return extract(za, entry.index, entry.path, (entry.kind.perm & 0111) | 0644, buffer);
+// A failure of writing the folder: the destination's, whatever the system said.
+std::unexpected<Error> atDestination(const Error& e) {
+  return std::unexpected(e.as(Fault::destination));
 }
 
 bool stopped(const std::atomic<bool>* cancel) {
@@ -184,80 +95,72 @@ bool stopped(const std::atomic<bool>* cancel) {
 }
 
 Error cancelledError() {
-  return Error{"unpacking: cancelled"};
+  return Error{"unpacking: cancelled", Fault::cancelled};
 }
 
-void writeShare(zip_t* za, const std::vector<Planned>& plan, std::size_t worker,
-                FirstFailure& failure, const std::atomic<bool>* cancel, FileCounter& counter) {
-  const CopyBuffer buffer = copyBuffer();
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    if (plan[i].worker != worker) continue;
+// What one worker needs: the archive's directory and plan, a reader and a writer of its own.
+struct Worker {
+  const ZipDirectory& dir;
+  const Plan& plan;
+  ZipReader reader;
+  sys::TreeWriter tree;
+
+  Status write(const PlannedEntry& entry) {
+    if (entry.link) return {};
+    const ZipRecord& record = dir.entries[entry.record];
+    const std::string_view name = dir.name(record);
+    const std::string relative = plan.relative(name).value_or(std::string{});
+    if (entry.folder) {
+      if (auto s = tree.makeFolder(relative); !s) return atDestination(s.error());
+      return {};
+    }
+    const unsigned mode = (entry.perm & 0111u) | 0644u;
+    auto out = tree.createFile(relative, mode);
+    if (!out) return atDestination(out.error());
+    auto copied = reader.read(record, name, [&](std::string_view bytes) -> Status {
+      if (auto w = out->write(bytes); !w) return atDestination(w.error());
+      return {};
+    });
+    if (!copied) return copied;
+    if (auto m = out->setMode(mode); !m) return atDestination(m.error());
+    if (const auto time = modifiedTime(record)) {
+      if (auto t = out->setTime(*time); !t) return atDestination(t.error());
+    }
+    if (auto c = out->close(); !c) return atDestination(c.error());
+    return {};
+  }
+};
+
+void writeShare(Worker& worker, std::size_t index, FirstFailure& failure,
+                const std::atomic<bool>* cancel, FileCounter& counter) {
+  const auto& entries = worker.plan.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].worker != index) continue;
     if (failure.before(i)) return;
     if (stopped(cancel)) {
       failure.record(i, cancelledError());
       return;
     }
-    if (auto s = write(za, plan[i], buffer.get()); !s) {
+    if (auto s = worker.write(entries[i]); !s) {
       failure.record(i, s.error());
       return;
     }
-    counter.wrote(plan[i]);
+    counter.wrote(entries[i]);
   }
 }
 
-Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
-              const std::atomic<bool>* cancel, const UnpackProgress& progress) {
-  const std::string dest = sys::cleanPath(destination);
-  const std::string prefix = dest + sys::pathSeparator();
-  const zip_int64_t count = zip_get_num_entries(za, 0);
-
-  // Every name is checked before anything is written.
-  std::vector<Planned> plan;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);
-    if (raw == nullptr) return fail(fmt::format("zip: {}", zipError(zip_get_error(za))));
-    const std::string_view name{raw};
-    const auto slash = name.find('/');
-    if (slash == std::string_view::npos || slash + 1 == name.size()) continue;
-    std::string rest{name.substr(slash + 1)};
-    std::ranges::replace(rest, '/', sys::pathSeparator());
-    std::string path = sys::joinPath({dest, rest});
-    if (!path.starts_with(prefix)) return fail(fmt::format("{}: a path outside the folder", name));
-    const std::string_view folder = std::string_view{path}.substr(
-        0, std::max(path.find_last_of(sys::pathSeparator()), prefix.size()));
-    const std::size_t worker = std::hash<std::string>{}(sys::pathKey(folder)) % workerCount;
-    plan.push_back({index, std::move(path), kindOf(za, index, name), worker});
+// Folders get their entries' times once everything inside them is written, as a new name in a
+// folder changes its time.
+Status setFolderTimes(const ZipDirectory& dir, const Plan& plan, sys::TreeWriter& tree) {
+  for (const auto& entry : plan.entries) {
+    if (!entry.folder) continue;
+    const ZipRecord& record = dir.entries[entry.record];
+    const auto time = modifiedTime(record);
+    if (!time) continue;
+    const std::string relative = plan.relative(dir.name(record)).value_or(std::string{});
+    if (auto s = tree.setFolderTime(relative, *time); !s) return atDestination(s.error());
   }
-
-  const auto files = static_cast<std::size_t>(
-      std::ranges::count_if(plan, [](const Planned& p) { return !p.kind.folder && !p.kind.link; }));
-  FileCounter counter{progress, files};
-  const auto oneByOne = [&]() -> Status {
-    const CopyBuffer buffer = copyBuffer();
-    for (const auto& entry : plan) {
-      if (stopped(cancel)) return std::unexpected(cancelledError());
-      if (auto s = write(za, entry, buffer.get()); !s) return s;
-      counter.wrote(entry);
-    }
-    return {};
-  };
-  if (plan.size() < entriesForTwoWorkers) return oneByOne();
-  auto second = openArchive(zipPath);
-  if (!second) return oneByOne();
-  FirstFailure failure;
-  std::thread helper;
-  try {
-    helper = std::thread([&] {
-      const sys::CrashStack crashStack;
-      writeShare(second->get(), plan, 1, failure, cancel, counter);
-    });
-  } catch (const std::system_error&) {
-    return oneByOne();  // no thread to be had; nothing is written yet
-  }
-  writeShare(za, plan, 0, failure, cancel, counter);
-  helper.join();
-  return failure.status();
+  return {};
 }
 
 }  // namespace
@@ -265,27 +168,47 @@ Status unpack(zip_t* za, std::string_view zipPath, std::string_view destination,
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit,
              std::string_view what, const std::atomic<bool>* cancel,
              const UnpackProgress& progress) {
-  auto archive = openArchive(zipPath);
-  if (!archive) return std::unexpected(archive.error());
-  if (isCommitId(commit)) {
-    int length = 0;
-    const char* comment = zip_get_archive_comment(archive->get(), &length, ZIP_FL_ENC_RAW);
-    const std::string_view text =
-        comment != nullptr ? std::string_view{comment, static_cast<std::size_t>(length)} : "";
-    if (isCommitId(text) && !sameCommit(text, commit)) {
-      return fail(fmt::format("{}: the archive is not of commit {}", what, commit));
+  auto dir = readZipDirectory(zipPath);
+  if (!dir) return std::unexpected(dir.error());
+  const std::size_t count = workersFor(dir->entries.size());
+  auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, count);
+  if (!plan) return std::unexpected(plan.error());
+  auto tree = sys::TreeWriter::open(sys::cleanPath(dest));
+  if (!tree) return atDestination(tree.error());
+
+  std::vector<Worker> workers;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto reader = ZipReader::open(zipPath);
+    if (!reader) return std::unexpected(reader.error());
+    workers.push_back({*dir, *plan, std::move(*reader), tree->share()});
+  }
+  FileCounter counter{progress, plan->files};
+  FirstFailure failure;
+  std::vector<std::jthread> helpers;
+  for (std::size_t i = 1; i < count; ++i) {
+    try {
+      helpers.emplace_back([&, i] {
+        const sys::CrashStack crashStack;
+        writeShare(workers[i], i, failure, cancel, counter);
+      });
+    } catch (const std::system_error&) {
+      // No more threads to be had: this thread writes the shares that have none.
+      for (std::size_t rest = i; rest < count; ++rest) {
+        writeShare(workers[0], rest, failure, cancel, counter);
+      }
+      break;
     }
   }
-  return unpack(archive->get(), zipPath, dest, cancel, progress);
+  writeShare(workers[0], 0, failure, cancel, counter);
+  helpers.clear();  // joins them
+  if (auto s = failure.status(); !s) return s;
+  return setFolderTimes(*dir, *plan, *tree);
 }
 
 Result<std::string> archiveComment(std::string_view zipPath) {
-  auto archive = openArchive(zipPath);
-  if (!archive) return std::unexpected(archive.error());
-  int length = 0;
-  const char* comment = zip_get_archive_comment(archive->get(), &length, ZIP_FL_ENC_RAW);
-  if (comment == nullptr) return std::string{};
-  return std::string{comment, static_cast<std::size_t>(length)};
+  auto dir = readZipDirectory(zipPath);
+  if (!dir) return std::unexpected(dir.error());
+  return std::move(dir->comment);
 }
 
 }  // namespace recomp::net

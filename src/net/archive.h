@@ -60,17 +60,22 @@ struct Fetched {
 // kept archive that then fails to unpack is removed too.
 Result<Fetched> fetch(const FetchRequest& request);
 
-// Unpacks the zip at `zipPath` into `dest` with its top folder dropped: folders 0755, files
-// (mode & 0111) | 0644 set after writing, symbolic links skipped, every entry's data checked.
-// Every entry name is checked first: if one would land outside `dest`, nothing is written.
-// When `commit` is 40 hexadecimal digits and the archive's comment is a commit id, they must
-// be equal (the error then names `what`). Setting `cancel` stops it before the next entry.
+// Unpacks the source archive at `zipPath`, the repository `what` at `commit` (a commit id, tag
+// or branch), into `dest` with its top folder dropped: folders 0755, files (mode & 0111) | 0644,
+// symbolic links skipped, every entry's data checked against its CRC and declared size. Nothing
+// in `dest` is followed: a link or another name of a file where an entry goes is replaced, and
+// so is a link at `dest` itself. Before anything is written, the archive must be the source
+// archive (one top folder, a commit id as its comment, equal to `commit` when that is one:
+// otherwise "not the source archive of <what> at <commit>") and no name may land outside
+// `dest`. Setting `cancel` stops it before the next entry. A failure says whose fault it is:
+// the archive's (Fault::source), the folder's being written (Fault::destination, the path and
+// the system's words in the message), or the cancel's (Fault::cancelled).
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit = {},
              std::string_view what = {}, const std::atomic<bool>* cancel = nullptr,
              const UnpackProgress& progress = {});
 
-// The archive's comment (GitHub writes the commit there); the zip reader's error when the
-// file does not open as an archive.
+// The archive's comment (the code host writes the commit there); the reader's error when the
+// file does not open as an archive. unzip checks it itself.
 Result<std::string> archiveComment(std::string_view zipPath);
 
 }  // namespace recomp::net

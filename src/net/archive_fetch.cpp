@@ -83,12 +83,8 @@ class DownloadFile {
   std::uint64_t size_ = 0;
 };
 
-// Unpacks the kept archive at `path` when it carries the commit as its comment.
+// Unpacks the kept archive at `path`; unzip checks that it is the commit's source archive.
 Status unpackKept(const std::string& path, const FetchRequest& r) {
-  auto comment = archiveComment(path);
-  if (!comment) return std::unexpected(comment.error());
-  // unzip compares a commit in the comment with the ref; a kept archive must carry one.
-  if (!isCommitId(*comment)) return fail(fmt::format("{}: the archive names no commit", r.repo));
   return unzip(path, r.dest, r.ref, r.repo, r.cancel, r.onUnpack);
 }
 

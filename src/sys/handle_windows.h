@@ -26,6 +26,8 @@ class Handle {
     return &h_;
   }
   explicit operator bool() const { return h_ != nullptr; }
+  // Hands the handle over to its new owner, which closes it.
+  HANDLE release() { return std::exchange(h_, nullptr); }
   void reset(HANDLE h = nullptr) {
     if (h_) CloseHandle(h_);
     h_ = h;

@@ -24,14 +24,16 @@ class BuildFetch : public test::BuildRunFixture {
  protected:
   void SetUp() override {
     server.recordRequests();
-    // A second source, at any ref: its archive names the ref as its commit.
-    server.routes().Get(R"(/owner/extra/archive/(.+)\.zip)",
-                        [this](const httplib::Request& req, httplib::Response& res) {
-                          const std::string ref = req.matches[1];
-                          res.set_content(recomp::test::zipBytes(tmp.path("extra.zip"),
-                                                                 {{"extra-x/data.txt", ref}}, ref),
-                                          "application/zip");
-                        });
+    // A second source, at any ref: its archive names the ref as its commit, or for a branch
+    // some commit.
+    server.routes().Get(R"(/owner/extra/archive/(.+)\.zip)", [this](const httplib::Request& req,
+                                                                    httplib::Response& res) {
+      const std::string ref = req.matches[1];
+      const std::string commit = ref.size() == 40 ? ref : recomp::test::archiveCommit;
+      res.set_content(
+          recomp::test::zipBytes(tmp.path("extra.zip"), {{"extra-x/data.txt", ref}}, commit),
+          "application/zip");
+    });
     BuildRunFixture::SetUp();
     serveSetup("never run\n");
     a.m.Setup.clear();

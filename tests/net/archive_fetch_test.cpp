@@ -234,7 +234,7 @@ TEST_F(Fetch, ArchiveThatFailsItsChecksWritesNothing) {
     std::string error;
   } cases[] = {
       {"/escaping", "name-0123/../../evil: a path outside the folder"},
-      {"/other", "owner/name: the archive is not of commit " + std::string{commit}},
+      {"/other", "not the source archive of owner/name at " + std::string{commit}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
@@ -436,9 +436,9 @@ TEST_F(KeptFetch, AKeptArchiveThatFailsACheckIsReplaced) {
       {"another commit",
        test::zipBytes(tmp.path("other.zip"), {{"name-0123/setup.sh", "other"}},
                       "fedcba9876543210fedcba9876543210fedcba98"),
-       "owner/name: the archive is not of commit " + std::string{commit}},
-      {"no commit", test::zipBytes(tmp.path("none.zip"), {{"name-0123/setup.sh", "none"}}),
-       "owner/name: the archive names no commit"},
+       "not the source archive of owner/name at " + std::string{commit}},
+      {"no commit", test::zipBytes(tmp.path("none.zip"), {{"name-0123/setup.sh", "none"}}, ""),
+       "not the source archive of owner/name at " + std::string{commit}},
       {"damaged data", damaged, ""},
   };
   for (const auto& c : cases) {

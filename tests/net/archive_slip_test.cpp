@@ -111,7 +111,9 @@ TEST(UnzipSlip, NothingLandsOutsideTheFolder) {
 
     EXPECT_THAT(outsideOf(scratch.path()), ElementsAre("a.zip", "outside/", "outside/canary.txt"));
     EXPECT_EQ(readAll(scratch.path("outside/canary.txt")), "canary");
-    const bool refusedHere = !s && s.error().message() == name + ": a path outside the folder";
+    // Refused for its path, or (a name outside the top folder) as not the source archive.
+    const bool refusedHere = !s && (s.error().message() == name + ": a path outside the folder" ||
+                                    s.error().message().starts_with("not the source archive"));
     if (h.refusedEverywhere) {
       EXPECT_TRUE(refusedHere) << (s ? std::string{"unpacked"} : s.error().message());
     }

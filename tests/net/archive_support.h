@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -59,6 +60,29 @@ inline bool storeEntries(const std::string& path) {
     return false;
   }
   return ok;
+}
+
+// Rewrites the size that the archive `bytes` declares for the entry `name` (its central and its
+// local header), leaving its data as it is; false when there is no such entry.
+inline bool setDeclaredSize(std::string& bytes, std::string_view name, std::uint32_t size) {
+  const auto le16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+       at = bytes.find("PK\x01\x02", at + 4)) {
+    if (at + 46 > bytes.size()) return false;
+    if (std::string_view{bytes}.substr(at + 46, le16(at + 28)) != name) continue;
+    const std::size_t local = le16(at + 42) | le16(at + 44) << 16;
+    put32(at + 24, size);
+    put32(local + 22, size);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace recomp::test

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,7 @@ class Unzip : public ::testing::Test {
  protected:
   // Writes an archive of `entries` (with `comment`) and unpacks it into `dest`.
   Status unpack(const std::vector<ZipEntry>& entries, std::string_view commit = {},
-                const std::string& comment = {}) {
+                const std::string& comment = test::archiveCommit) {
     EXPECT_TRUE(writeZip(zipPath, entries, comment));
     return unzip(zipPath, dest, commit, "owner/name");
   }
@@ -61,8 +64,7 @@ class Unzip : public ::testing::Test {
 };
 
 TEST_F(Unzip, DropsTheTopFolder) {
-  const auto s = unpack({{"README", "outside any folder"},
-                         {"top/", "", folderMode},
+  const auto s = unpack({{"top/", "", folderMode},
                          {"top/a/", "", folderMode},
                          {"top/a/b.txt", "bee"},
                          {"top/c/d/e.txt", "no folder entries before it"},
@@ -73,10 +75,10 @@ TEST_F(Unzip, DropsTheTopFolder) {
   EXPECT_EQ(readAll(dest + "/c/d/e.txt"), "no folder entries before it");
 }
 
-TEST_F(Unzip, TopFolderAndLooseFilesAloneWriteNothing) {
-  const auto s = unpack({{"README", "x"}, {"top/", "", folderMode}, {"LICENSE", "y"}});
+TEST_F(Unzip, TheTopFolderAloneMakesAnEmptyFolder) {
+  const auto s = unpack({{"top/", "", folderMode}});
   ASSERT_TRUE(s) << s.error().message();
-  EXPECT_THAT(written(), IsEmpty());
+  EXPECT_THAT(written(), ElementsAre("dest/"));
 }
 
 TEST_F(Unzip, OverwritesItsOwnFilesAndLeavesOthers) {
@@ -130,6 +132,7 @@ TEST_F(Unzip, NameOutsideTheFolderWritesNothing) {
     const auto s = unzip(zip, into);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().message(), name + ": a path outside the folder");
+    EXPECT_EQ(s.error().fault(), Fault::source);
     EXPECT_THAT(tree(scratch.path()), ElementsAre("a.zip"));
   }
 }
@@ -146,6 +149,7 @@ TEST_F(Unzip, NamesTheFirstBadEntryInArchiveOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     std::vector<ZipEntry> entries;
+    entries.reserve(c.names.size());
     for (const auto& n : c.names)
       entries.push_back({n, "x"});
     const auto s = unpack(entries);
@@ -158,6 +162,7 @@ TEST_F(Unzip, NamesTheFirstBadEntryInArchiveOrder) {
 TEST_F(Unzip, BadNameAfterManyGoodOnesStillWritesNothing) {
   tmp.write("dest/kept.txt", "kept");
   std::vector<ZipEntry> entries;
+  entries.reserve(201);
   for (int i = 0; i < 200; ++i) {
     entries.push_back({"top/f" + std::to_string(i) + "/file.txt", "data"});
   }
@@ -188,6 +193,7 @@ TEST_F(Unzip, FirstEntryThatCannotBeWrittenIsReported) {
     ASSERT_FALSE(s);
     EXPECT_THAT(s.error().message(),
                 StartsWith("mkdir " + sys::joinPath({dest, "blocker150"}) + ":"));
+    EXPECT_EQ(s.error().fault(), Fault::destination);
     for (int i = 0; i < 150; ++i) {
       const std::string file = dest + "/d" + std::to_string(i % 7) + "/f" + std::to_string(i);
       ASSERT_EQ(readAll(file), "data") << file;
@@ -223,39 +229,63 @@ TEST_F(Unzip, OddNamesThatStayInside) {
   }
 }
 
-TEST_F(Unzip, ArchiveOfAnotherCommitWritesNothing) {
+// A source archive is one top folder with the commit as its comment; anything else is refused
+// before a byte is written, and is the archive's fault.
+TEST_F(Unzip, WhatIsNotTheSourceArchiveWritesNothing) {
   const std::string commit = "0123456789abcdef0123456789abcdef01234567";
   const std::string other = "fedcba9876543210fedcba9876543210fedcba98";
+  const std::vector<ZipEntry> one = {{"top/", "", folderMode}, {"top/a.txt", "a"}};
   const struct {
+    std::string what;
     std::string ref;
     std::string comment;
+    std::vector<ZipEntry> entries;
     bool accepted;
   } cases[] = {
-      {commit, other, false},
-      {upper(commit), other, false},
-      {commit, commit, true},
-      {commit, upper(commit), true},
-      {upper(commit), commit, true},
-      {commit, "", true},                   // no comment
-      {commit, "made by hand", true},       // a comment that is no commit id
-      {commit, other.substr(0, 39), true},  // nor is a shorter one
-      {"main", other, true},                // a branch cannot be compared
-      {"v1.2.0", other, true},
-      {commit.substr(0, 12), other, true},  // an abbreviated commit neither
+      {"the commit", commit, commit, one, true},
+      {"the commit in capitals", commit, upper(commit), one, true},
+      {"asked in capitals", upper(commit), commit, one, true},
+      {"a branch, any commit", "main", other, one, true},
+      {"a tag, any commit", "v1.2.0", other, one, true},
+      {"an abbreviated commit, any commit", commit.substr(0, 12), other, one, true},
+      {"another commit", commit, other, one, false},
+      {"another commit, asked in capitals", upper(commit), other, one, false},
+      {"no comment", commit, "", one, false},
+      {"no comment, a branch", "main", "", one, false},
+      {"a comment that is no commit", commit, "made by hand", one, false},
+      {"a commit cut short", "main", other.substr(0, 39), one, false},
+      {"a commit and more", commit, commit + "\n", one, false},
+      {"a second top folder",
+       commit,
+       commit,
+       {{"top/", "", folderMode}, {"top/setup.sh", "port"}, {"other/setup.sh", "evil"}},
+       false},
+      {"a second top folder first",
+       commit,
+       commit,
+       {{"other/setup.sh", "evil"}, {"top/setup.sh", "port"}},
+       false},
+      {"a file beside the top folder",
+       commit,
+       commit,
+       {{"top/a.txt", "a"}, {"README", "x"}},
+       false},
+      {"a file alone", commit, commit, {{"README", "x"}}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ref + " / " + c.comment);
+    SCOPED_TRACE(c.what);
     TempDir scratch;
     const std::string zip = scratch.path("a.zip");
     const std::string into = scratch.path("dest");
-    ASSERT_TRUE(writeZip(zip, {{"top/a.txt", "a"}}, c.comment));
+    ASSERT_TRUE(writeZip(zip, c.entries, c.comment));
     const auto s = unzip(zip, into, c.ref, "owner/name");
     if (c.accepted) {
       ASSERT_TRUE(s) << s.error().message();
       EXPECT_EQ(readAll(into + "/a.txt"), "a");
     } else {
       ASSERT_FALSE(s);
-      EXPECT_EQ(s.error().message(), "owner/name: the archive is not of commit " + c.ref);
+      EXPECT_EQ(s.error().message(), "not the source archive of owner/name at " + c.ref);
+      EXPECT_EQ(s.error().fault(), Fault::source);
       EXPECT_THAT(tree(scratch.path()), ElementsAre("a.zip"));
     }
   }
@@ -303,6 +333,7 @@ TEST_F(Unzip, DataThatFailsItsIntegrityCheckIsAnError) {
   const auto s = unzip(zipPath, dest);
   ASSERT_FALSE(s);
   EXPECT_THAT(s.error().message(), HasSubstr("CRC"));
+  EXPECT_EQ(s.error().fault(), Fault::source);
 }
 
 TEST_F(Unzip, FileThatIsNoZipIsTheReadersError) {
@@ -328,6 +359,103 @@ TEST_F(Unzip, FileThatIsNoZipIsTheReadersError) {
   const auto missing = unzip(tmp.path("missing.zip"), dest);
   ASSERT_FALSE(missing);
   EXPECT_THAT(written(), IsEmpty());
+}
+
+// An entry whose data runs past the size it declares (a few bytes that inflate to a mebibyte)
+// or stops short of it is a damaged archive; no more than the declared bytes are written.
+TEST_F(Unzip, DataThatDisagreesWithItsDeclaredSizeIsADamagedArchive) {
+  const std::string big(1 << 20, 'z');
+  const struct {
+    std::uint32_t declared;
+    std::string error;
+  } cases[] = {
+      {10, "top/big.bin: damaged archive: more data than the 10 bytes it declares"},
+      {2 << 20, "top/big.bin: damaged archive: 1048576 bytes of data where it declares 2097152"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    TempDir scratch;
+    const std::string zip = scratch.path("a.zip");
+    ASSERT_TRUE(writeZip(zip, {{"top/big.bin", big}}));
+    std::string bytes = readAll(zip);
+    ASSERT_TRUE(test::setDeclaredSize(bytes, "top/big.bin", c.declared));
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    const auto s = unzip(zip, scratch.path("dest"));
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().message(), c.error);
+    EXPECT_EQ(s.error().fault(), Fault::source);
+    EXPECT_LE(readAll(scratch.path("dest/big.bin")).size(), c.declared);
+  }
+}
+
+std::int64_t modifiedSeconds(const std::string& path) {
+  const auto t = std::filesystem::last_write_time(path);
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::file_clock::to_sys(t).time_since_epoch())
+      .count();
+}
+
+// Files and folders keep their entries' times: the extended timestamp's UTC time where there is
+// one, else the DOS time, which is local time; a folder's time holds once its files are in.
+TEST_F(Unzip, FilesAndFoldersGetTheirEntriesTimes) {
+  constexpr std::int64_t old = 1704110400;    // 2024-01-01 12:00:00 UTC
+  constexpr std::int64_t older = 1600000000;  // 2020-09-13, an even second
+  const auto s = unpack({{"top/", "", folderMode, old},
+                         {"top/dos.c", "x", 0100644, old},
+                         {"top/utc.c", "x", 0100644, old, older},
+                         {"top/dir/", "", folderMode, older},
+                         {"top/dir/a.c", "x", 0100644, old},
+                         {"top/dir/b.c", "x", 0100644, old}});
+  ASSERT_TRUE(s) << s.error().message();
+  EXPECT_EQ(modifiedSeconds(dest + "/dos.c"), old);
+  EXPECT_EQ(modifiedSeconds(dest + "/utc.c"), older);
+  EXPECT_EQ(modifiedSeconds(dest + "/dir/a.c"), old);
+  EXPECT_EQ(modifiedSeconds(dest + "/dir"), older);
+}
+
+// Whose fault each failure is: the archive's, the folder's being written (with the path and the
+// system's words), or the cancel's.
+TEST_F(Unzip, EveryFailureSaysWhoseFaultItIs) {
+  ASSERT_TRUE(writeZip(zipPath, {{"top/a.txt", "a"}}));
+  const std::string good = readAll(zipPath);
+  const struct {
+    std::string what;
+    std::function<void(TempDir&)> prepare;
+    std::string archive;
+    std::string dest;  // relative to the scratch folder
+    Fault fault;
+    std::string start;  // of the message; "@" stands for the scratch folder
+  } cases[] = {
+      {"not a zip", [](TempDir&) {}, "no archive", "dest", Fault::source, "zip: "},
+      {"cut short", [](TempDir&) {}, good.substr(0, good.size() / 2), "dest", Fault::source,
+       "zip: "},
+      {"a folder where a file goes", [](TempDir& t) { t.write("dest/a.txt/x", ""); }, "", "dest",
+       Fault::destination, "open @/dest/a.txt: "},
+      {"a file where the folder goes", [](TempDir& t) { t.write("dest", "a file"); }, "", "dest",
+       Fault::destination, "mkdir @/dest: "},
+      {"a file above the folder", [](TempDir& t) { t.write("file", "a file"); }, "", "file/dest",
+       Fault::destination, "mkdir @/file: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    c.prepare(scratch);
+    const std::string zip = scratch.write("in.zip", c.archive.empty() ? good : c.archive);
+    const auto s = unzip(zip, sys::joinPath({scratch.path(), c.dest}));
+    ASSERT_FALSE(s);
+    std::string start = c.start;
+    if (const auto at = start.find('@'); at != std::string::npos) {
+      start.replace(at, 1, scratch.path());
+      std::ranges::replace(start, '/', sys::pathSeparator());
+    }
+    EXPECT_THAT(s.error().message(), StartsWith(start));
+    EXPECT_EQ(s.error().fault(), c.fault) << s.error().message();
+  }
+
+  const std::atomic<bool> cancel{true};
+  const auto cancelled = unzip(zipPath, dest, {}, {}, &cancel);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().fault(), Fault::cancelled);
 }
 
 }  // namespace

@@ -13,13 +13,18 @@ namespace recomp::test {
 struct ZipEntry {
   std::string name;
   std::string data;
-  unsigned mode = 0100644;  // st_mode: type and permission bits (0120777 for a link)
+  unsigned mode = 0100644;   // st_mode: type and permission bits (0120777 for a link)
+  std::int64_t dosTime = 0;  // when set, the modification time as a DOS time (local, 2 s steps)
+  std::int64_t utcTime = 0;  // when set, also an extended-timestamp field with this UTC time
 };
 
-// Writes the archive to `path`; `comment` becomes the archive's comment. Returns false when
-// libzip refuses something.
+// The commit that a source archive names in its comment unless a test says otherwise.
+inline const std::string archiveCommit = "0123456789abcdef0123456789abcdef01234567";
+
+// Writes the archive to `path`; `comment` becomes the archive's comment ("" writes none).
+// Returns false when libzip refuses something.
 inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries,
-                     const std::string& comment = {}) {
+                     const std::string& comment = archiveCommit) {
   int error = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (za == nullptr) return false;
@@ -32,6 +37,23 @@ inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entri
       zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
       index = src ? zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE) : -1;
       if (index < 0 && src) zip_source_free(src);
+    }
+    if (index >= 0 && e.dosTime != 0 &&
+        zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), static_cast<time_t>(e.dosTime),
+                           0) != 0) {
+      ok = false;
+    }
+    if (index >= 0 && e.utcTime != 0) {
+      // Flags (bit 0: the modification time follows), then the time, little-endian.
+      const auto t = static_cast<std::uint32_t>(e.utcTime);
+      const zip_uint8_t field[5] = {
+          1, static_cast<zip_uint8_t>(t), static_cast<zip_uint8_t>(t >> 8),
+          static_cast<zip_uint8_t>(t >> 16), static_cast<zip_uint8_t>(t >> 24)};
+      if (zip_file_extra_field_set(za, static_cast<zip_uint64_t>(index), 0x5455,
+                                   ZIP_EXTRA_FIELD_NEW, field, sizeof field,
+                                   ZIP_FL_LOCAL | ZIP_FL_CENTRAL) != 0) {
+        ok = false;
+      }
     }
     if (index < 0 ||
         zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
@@ -51,7 +73,7 @@ inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entri
 
 // The archive's bytes, for a server to send.
 inline std::string zipBytes(const std::string& scratchPath, const std::vector<ZipEntry>& entries,
-                            const std::string& comment = {}) {
+                            const std::string& comment = archiveCommit) {
   if (!writeZip(scratchPath, entries, comment)) return {};
   std::ifstream in(scratchPath, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

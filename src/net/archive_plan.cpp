@@ -1,0 +1,94 @@
+#include "net/archive_plan.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "net/kept_archive.h"
+#include "sys/paths.h"
+
+namespace recomp::net {
+namespace {
+
+// Zip creator systems whose attributes carry a mode.
+constexpr int creatorUnix = 3;
+constexpr int creatorMac = 19;
+constexpr int creatorFat = 0;
+constexpr int creatorNtfs = 11;
+constexpr int creatorVfat = 14;
+
+void readKind(const ZipRecord& r, std::string_view name, PlannedEntry& entry) {
+  if (r.creator == creatorUnix || r.creator == creatorMac) {
+    const unsigned mode = r.attributes >> 16;
+    entry.perm = mode & 0777;
+    entry.folder = (mode & 0170000) == 0040000;
+    entry.link = (mode & 0170000) == 0120000;
+  } else if (r.creator == creatorFat || r.creator == creatorNtfs || r.creator == creatorVfat) {
+    entry.folder = (r.attributes & 0x10) != 0;
+    entry.perm = entry.folder ? 0777 : ((r.attributes & 0x01) ? 0444 : 0666);
+  }
+  if (name.ends_with('/')) entry.folder = true;
+}
+
+bool sameCommit(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return (x | 0x20) == (y | 0x20); });
+}
+
+std::unexpected<Error> notTheSource(SourceName source) {
+  return fail(fmt::format("not the source archive of {} at {}", source.repo, source.ref),
+              Fault::source);
+}
+
+}  // namespace
+
+Plan::Plan(std::string_view dest)
+    : dest_(sys::cleanPath(dest)), prefix_(dest_ + sys::pathSeparator()) {}
+
+std::optional<std::string> Plan::relative(std::string_view name) const {
+  const auto slash = name.find('/');
+  if (slash == std::string_view::npos || slash + 1 == name.size()) return std::string{};
+  std::string rest{name.substr(slash + 1)};
+  std::ranges::replace(rest, '/', sys::pathSeparator());
+  std::string path = sys::joinPath({dest_, rest});
+  if (!path.starts_with(prefix_)) return std::nullopt;
+  path.erase(0, prefix_.size());
+  return path;
+}
+
+Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, SourceName source,
+                           std::size_t workers) {
+  if (!isCommitId(dir.comment) ||
+      (isCommitId(source.ref) && !sameCommit(dir.comment, source.ref))) {
+    return notTheSource(source);
+  }
+  if (dir.entries.empty()) return notTheSource(source);
+
+  Plan plan{dest};
+  plan.entries.reserve(dir.entries.size());
+  const std::size_t shares = std::clamp<std::size_t>(workers, 1, 256);
+  std::string_view top;
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    const std::string_view name = dir.name(dir.entries[i]);
+    const auto slash = name.find('/');
+    if (slash == std::string_view::npos) return notTheSource(source);  // beside the top folder
+    if (i == 0) top = name.substr(0, slash);
+    if (name.substr(0, slash) != top) return notTheSource(source);
+    const auto relative = plan.relative(name);
+    if (!relative) return fail(fmt::format("{}: a path outside the folder", name), Fault::source);
+    if (relative->empty()) continue;  // the top folder's own entry
+
+    PlannedEntry entry{.record = static_cast<std::uint32_t>(i)};
+    readKind(dir.entries[i], name, entry);
+    const std::size_t cut = relative->find_last_of(sys::pathSeparator());
+    const std::string_view folder =
+        cut == std::string::npos ? std::string_view{} : std::string_view{*relative}.substr(0, cut);
+    entry.worker =
+        static_cast<std::uint8_t>(std::hash<std::string>{}(sys::pathKey(folder)) % shares);
+    if (entry.isFile()) ++plan.files;
+    plan.entries.push_back(entry);
+  }
+  return plan;
+}
+
+}  // namespace recomp::net

@@ -1,0 +1,55 @@
+// What unzip will write, worked out from the central directory before anything is written:
+// every name checked, each entry's kind and mode, and which worker writes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "net/zip_directory.h"
+
+namespace recomp::net {
+
+// Eight bytes an entry: an archive may have a million of them.
+struct PlannedEntry {
+  std::uint32_t record = 0;  // in the directory
+  std::uint16_t perm : 9 = 0;
+  bool folder : 1 = false;
+  bool link : 1 = false;
+  std::uint8_t worker = 0;
+
+  bool isFile() const { return !folder && !link; }
+};
+
+class Plan {
+ public:
+  explicit Plan(std::string_view dest);
+
+  std::vector<PlannedEntry> entries;
+  std::size_t files = 0;
+
+  // Where the entry `name` lands below the folder, its elements joined by the system's
+  // separator: "" for the top folder's own entry, nothing for a name that leaves the folder.
+  std::optional<std::string> relative(std::string_view name) const;
+
+ private:
+  std::string dest_, prefix_;
+};
+
+struct SourceName {
+  std::string_view repo;  // owner/name
+  std::string_view ref;   // the commit, tag or branch asked for
+};
+
+// The archive's comment must be a commit id (equal to `source.ref` when that is one) and every
+// entry must lie in one top folder; otherwise the archive is "not the source archive of <repo>
+// at <ref>". An entry whose name leaves `dest` is "<name>: a path outside the folder". Files
+// and folders are shared out among `workers` (1 to 256), a folder's files to one worker.
+Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, SourceName source,
+                           std::size_t workers);
+
+}  // namespace recomp::net

@@ -1,0 +1,93 @@
+// The walk below the root that both systems share: one element at a time, from the deepest
+// folder already open.
+#include "sys/tree_writer.h"
+
+#include <fmt/format.h>
+
+#include "sys/paths.h"
+
+namespace recomp::sys {
+namespace {
+
+bool plainName(std::string_view name) {
+  return !name.empty() && name != "." && name != "..";
+}
+
+}  // namespace
+
+TreeWriter::TreeWriter(std::shared_ptr<const Folder> root, std::string rootPath)
+    : root_(std::move(root)), rootPath_(std::move(rootPath)) {}
+
+TreeWriter::TreeWriter(TreeWriter&& other) noexcept = default;
+TreeWriter& TreeWriter::operator=(TreeWriter&& other) noexcept = default;
+TreeWriter::~TreeWriter() = default;
+
+TreeWriter TreeWriter::share() const {
+  return TreeWriter{root_, rootPath_};
+}
+
+std::string TreeWriter::pathOf(std::string_view relative) const {
+  if (relative.empty()) return rootPath_;
+  std::string path = rootPath_;
+  if (!path.ends_with(pathSeparator())) path += pathSeparator();
+  path += relative;
+  return path;
+}
+
+Result<const TreeWriter::Folder*> TreeWriter::folder(std::string_view relative) {
+  if (relative.empty()) return root_.get();
+  if (last_ && relative == lastName_) return last_.get();
+  const char sep = pathSeparator();
+  const Folder* at = root_.get();
+  FolderPtr held;
+  std::size_t done = 0;
+  if (last_ && relative.size() > lastName_.size() && relative.starts_with(lastName_) &&
+      relative[lastName_.size()] == sep) {
+    held = std::move(last_);
+    at = held.get();
+    done = lastName_.size() + 1;
+  }
+  last_.reset();
+  lastName_.clear();
+  while (done <= relative.size()) {
+    const std::size_t end = std::min(relative.find(sep, done), relative.size());
+    const std::string_view name = relative.substr(done, end - done);
+    const std::string path = pathOf(relative.substr(0, end));
+    if (!plainName(name)) return fail(fmt::format("mkdir {}: not a plain name", path));
+    auto next = openChild(*at, name, path);
+    if (!next) return std::unexpected(next.error());
+    held = std::move(*next);
+    at = held.get();
+    done = end + 1;
+  }
+  last_ = std::move(held);
+  lastName_ = relative;
+  return last_.get();
+}
+
+Status TreeWriter::makeFolder(std::string_view relative) {
+  if (auto f = folder(relative); !f) return std::unexpected(f.error());
+  return {};
+}
+
+Status TreeWriter::setFolderTime(std::string_view relative, std::int64_t seconds) {
+  auto f = folder(relative);
+  if (!f) return std::unexpected(f.error());
+  return setTimeOf((*f)->handle, seconds, pathOf(relative));
+}
+
+Status NewFile::setTime(std::int64_t seconds) {
+  return TreeWriter::setTimeOf(handle_, seconds, path_);
+}
+
+Result<NewFile> TreeWriter::createFile(std::string_view relative, unsigned mode) {
+  const std::size_t cut = relative.rfind(pathSeparator());
+  const std::string_view name = cut == std::string_view::npos ? relative : relative.substr(cut + 1);
+  const std::string path = pathOf(relative);
+  if (!plainName(name)) return fail(fmt::format("open {}: not a plain name", path));
+  auto in = folder(cut == std::string_view::npos ? std::string_view{} : relative.substr(0, cut));
+  if (!in) return std::unexpected(in.error());
+  return createIn(**in, name, path, mode);
+}
+
+}  // namespace recomp::sys

@@ -19,11 +19,14 @@ unlink_user_folders() {
   done < <(linked_user_folders "$1")
 }
 
-[ -e "$prefix/.ready" ] && [ -z "$(linked_user_folders "$prefix")" ] && exit 0
-
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/recomp-installer/wine"
 key="$(dpkg-query -W -f='${Version}' wine)-$(sha256sum "$0" | cut -c1-12)"
 template="$cache_root/$key"
+
+# A prefix names the template it was copied from, so a changed template (new faces, say)
+# replaces the prefixes made before it.
+ready() { [ "$(cat "$prefix/.ready" 2>/dev/null)" = "$key" ]; }
+ready && [ -z "$(linked_user_folders "$prefix")" ] && exit 0
 
 # No download offers for Mono and Gecko: nothing here uses .NET or HTML, and under Xvfb such a
 # dialog would wait for ever.
@@ -49,9 +52,10 @@ if [ ! -e "$template/.ready" ]; then
   touch "$template.tmp/.ready"
   mv -T "$template.tmp" "$template"
 fi
-if [ ! -e "$prefix/.ready" ]; then
-  rm -rf "$prefix"
+if ! ready; then
+  rm -rf "$prefix" "$prefix.tmp"
   cp -a "$template" "$prefix.tmp"
+  echo "$key" >"$prefix.tmp/.ready"
   mv -T "$prefix.tmp" "$prefix"
 fi
 unlink_user_folders "$prefix"  # also a prefix made before its template had real folders

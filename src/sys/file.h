@@ -32,6 +32,11 @@ class File {
   // writable by the user only.
   static Result<File> createTemp(std::string_view dir, std::string_view prefix,
                                  std::string_view suffix);
+  // The same, held for as long as it is open, so that other processes can tell that it is
+  // being written: on POSIX an exclusive lock of the open file, on Windows no sharing of its
+  // deletion.
+  static Result<File> createHeldTemp(std::string_view dir, std::string_view prefix,
+                                     std::string_view suffix);
 
   bool isOpen() const;
   const std::string& path() const { return path_; }
@@ -44,8 +49,11 @@ class File {
  private:
   // create and createNew: `fresh` allows only a file that does not exist yet.
   static Result<File> open(std::string_view path, unsigned mode, bool fresh);
-  // createTemp's file at `path`; nothing when a file of that name exists already.
-  static Result<std::optional<File>> openTemp(std::string path);
+  // createTemp's file at `path`, held when `held`; nothing when a file of that name exists
+  // already (or, held, was taken away before it could be held).
+  static Result<std::optional<File>> openTemp(std::string path, bool held);
+  static Result<File> makeTemp(std::string_view dir, std::string_view prefix,
+                               std::string_view suffix, bool held);
 
 #if defined(_WIN32)
   void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
@@ -61,5 +69,9 @@ Status setMode(std::string_view path, unsigned mode);
 
 // Removes the file at `path`; false when it could not be removed.
 bool removeFile(std::string_view path);
+
+// Removes the file at `path` unless a live process holds it (File::createHeldTemp); false when
+// it stays. A process that has ended holds nothing.
+bool removeIfUnheld(std::string_view path);
 
 }  // namespace recomp::sys

@@ -17,10 +17,11 @@ std::unexpected<Error> systemError(std::string_view op, std::string_view path, D
   return fail(std::string{op} + " " + std::string{path} + ": " + message);
 }
 
-HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes) {
-  return CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                     attributes, nullptr);
+// A held file is not shared for deletion, so no other process can remove it while it is open.
+HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes, bool held = false) {
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (held ? 0 : FILE_SHARE_DELETE);
+  return CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                     disposition, attributes, nullptr);
 }
 
 }  // namespace
@@ -55,10 +56,10 @@ Result<File> File::open(std::string_view path, unsigned mode, bool fresh) {
   return f;
 }
 
-Result<std::optional<File>> File::openTemp(std::string path) {
+Result<std::optional<File>> File::openTemp(std::string path, bool held) {
   File f;
   f.path_ = std::move(path);
-  f.handle_ = openWide(f.path_, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY);
+  f.handle_ = openWide(f.path_, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, held);
   if (f.handle_ != INVALID_HANDLE_VALUE) return std::optional<File>{std::move(f)};
   if (GetLastError() == ERROR_FILE_EXISTS) return std::nullopt;
   return systemError("open", f.path_, GetLastError());
@@ -98,6 +99,10 @@ Status setMode(std::string_view path, unsigned mode) {
 
 bool removeFile(std::string_view path) {
   return DeleteFileW(widen(path).c_str()) != 0;
+}
+
+bool removeIfUnheld(std::string_view path) {
+  return removeFile(path);  // fails with a sharing violation while a writer holds it
 }
 
 }  // namespace recomp::sys

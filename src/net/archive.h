@@ -41,6 +41,14 @@ struct FetchRequest {
   std::function<void(const ArchiveOrigin&)> onOrigin{};
   std::function<void(std::uint64_t received, std::uint64_t total)> onDownload{};
   UnpackProgress onUnpack{};
+  // What `dest` needs beyond the archive's own files: the room the setup takes there.
+  std::uint64_t roomAfter = 0;
+  // Asked before anything is written whether `folder` has room for `bytes`: for the download's
+  // file when the server announces its size, and for `dest` before unpacking (the archive's
+  // unpacked size and `roomAfter`). An error (Fault::destination) stops the fetch there.
+  std::function<Status(const std::string& folder, std::uint64_t bytes)> checkSpace{};
+  // Told each folder that fetch is about to write into: the download's folder, then `dest`.
+  std::function<void(const std::string& folder)> onWritingTo{};
 };
 
 // What one fetch did.
@@ -53,11 +61,16 @@ struct Fetched {
 
 // Leaves a folder that holds a ".git" folder alone. Otherwise unpacks the kept archive of a
 // commit when there is one that opens, carries the commit as its comment and unpacks whole; a
-// kept archive that fails any of that (a cancel aside) is removed and the source downloaded.
-// A download goes to an exclusive temporary file, "recomp-*.zip" in `tempDir`, or for a commit
-// one in `keepDir` that is renamed to the kept archive's name once complete (and the
-// repository's other kept archives removed); a temporary file is removed on every path, and a
-// kept archive that then fails to unpack is removed too.
+// kept archive that fails a check of its own (Fault::source) is removed and the source
+// downloaded, one that meets a fault elsewhere (the destination, a cancel) stays and the fetch
+// ends with that fault. A download goes to an exclusive temporary file, "recomp-*.zip" in
+// `tempDir`, or for a commit a held "recomp-*.part" in `keepDir` that is renamed to the kept
+// archive's name once complete (and the repository's other kept archives removed, and the
+// ".part" files that no live process holds any more); a temporary file is removed on every path,
+// and a kept archive that then fails a check is removed too.
+// Every error says whose fault it is: the network (a transport error, a status other than
+// 200), the archive (Fault::source), the download's file or `dest` (Fault::destination), or a
+// cancel.
 Result<Fetched> fetch(const FetchRequest& request);
 
 // Unpacks the zip at `zipPath` into `dest` with its top folder dropped: folders 0755, files

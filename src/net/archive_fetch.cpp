@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "net/archive.h"
+#include "net/archive_size.h"
 #include "net/http.h"
 #include "net/kept_archive.h"
 #include "sys/file.h"
@@ -19,6 +20,30 @@ using Clock = std::chrono::steady_clock;
 
 bool stopped(const std::atomic<bool>* cancel) {
   return cancel != nullptr && cancel->load();
+}
+
+// unzip's failures that do not say whose fault they are yet, told apart by their form: the zip
+// reader's ("zip: ..."), a name outside the folder and a commit that does not match are the
+// archive's, a cancel is the user's, and the rest comes from writing the destination.
+Error unzipFault(const Error& e) {
+  if (e.fault() != Fault::unknown) return e;
+  const std::string& m = e.message();
+  if (m.ends_with(": cancelled")) return e.as(Fault::cancelled);
+  if (m.starts_with("zip: ") || m.ends_with(": a path outside the folder") ||
+      m.find(": the archive is not of commit ") != std::string::npos) {
+    return e.as(Fault::source);
+  }
+  return e.as(Fault::destination);
+}
+
+// The download's folder and `dest` are asked for room before they are written.
+Status roomFor(const FetchRequest& r, const std::string& folder, std::uint64_t bytes) {
+  if (!r.checkSpace) return {};
+  return r.checkSpace(folder, bytes);
+}
+
+void writingTo(const FetchRequest& r, const std::string& folder) {
+  if (r.onWritingTo) r.onWritingTo(folder);
 }
 
 // The file a download goes to, made at the first byte: closed and removed on every path out,
@@ -36,30 +61,37 @@ class DownloadFile {
   bool isOpen() const { return file_.has_value(); }
   const std::string& path() const { return path_; }
 
-  // Makes the file in the first of `places` (folder, name suffix) where that works and says
-  // which one that was; the error is the last place's.
-  Result<std::size_t> open(
-      std::initializer_list<std::pair<std::string_view, std::string_view>> places,
-      std::string_view prefix) {
-    Error last{"no place for the download"};
+  // Makes the file in the first of `places` where that works and says which one that was; the
+  // error is the last place's. A ".part" file is held while it is open, so that another
+  // installer's cleanup leaves it alone.
+  struct Place {
+    std::string_view dir, suffix;
+  };
+  Result<std::size_t> open(std::initializer_list<Place> places, const FetchRequest& r) {
+    Error last{"no place for the download", Fault::destination};
     std::size_t index = 0;
     for (const auto& [dir, suffix] : places) {
-      auto f = sys::File::createTemp(dir, prefix, suffix);
+      writingTo(r, std::string{dir});
+      auto f = suffix == partSuffix ? sys::File::createHeldTemp(dir, downloadPrefix, suffix)
+                                    : sys::File::createTemp(dir, downloadPrefix, suffix);
       if (f) {
         path_ = f->path();
+        folder_ = std::string{dir};
         file_.emplace(std::move(*f));
         return index;
       }
-      last = f.error();
+      last = f.error().as(Fault::destination);
       ++index;
     }
     return std::unexpected(last);
   }
+  const std::string& folder() const { return folder_; }
 
   Status write(std::string_view bytes) {
     if (!file_) return fail("the download's file is not open");
     size_ += bytes.size();
-    return file_->write(bytes);
+    if (auto w = file_->write(bytes); !w) return std::unexpected(w.error().as(Fault::destination));
+    return {};
   }
   std::uint64_t size() const { return size_; }
 
@@ -67,7 +99,8 @@ class DownloadFile {
     if (!file_) return fail("the download's file is not open");
     Status closed = file_->close();
     file_.reset();
-    return closed;
+    if (!closed) return std::unexpected(closed.error().as(Fault::destination));
+    return {};
   }
 
   // Renames the complete file to `to`, which then stays; false when it cannot be renamed.
@@ -80,16 +113,34 @@ class DownloadFile {
  private:
   std::optional<sys::File> file_;
   std::string path_;
+  std::string folder_;
   std::uint64_t size_ = 0;
 };
+
+// Unpacks the archive at `path` into dest once dest's drive has room for it.
+Status unpackInto(const std::string& path, const FetchRequest& r) {
+  const auto size = unpackedSize(path);
+  if (!size) return std::unexpected(size.error());
+  if (auto s = roomFor(r, r.dest, *size > ~r.roomAfter ? ~std::uint64_t{0} : *size + r.roomAfter);
+      !s) {
+    return s;
+  }
+  writingTo(r, r.dest);
+  if (auto s = unzip(path, r.dest, r.ref, r.repo, r.cancel, r.onUnpack); !s) {
+    return std::unexpected(unzipFault(s.error()));
+  }
+  return {};
+}
 
 // Unpacks the kept archive at `path` when it carries the commit as its comment.
 Status unpackKept(const std::string& path, const FetchRequest& r) {
   auto comment = archiveComment(path);
-  if (!comment) return std::unexpected(comment.error());
+  if (!comment) return std::unexpected(unzipFault(comment.error()));
   // unzip compares a commit in the comment with the ref; a kept archive must carry one.
-  if (!isCommitId(*comment)) return fail(fmt::format("{}: the archive names no commit", r.repo));
-  return unzip(path, r.dest, r.ref, r.repo, r.cancel, r.onUnpack);
+  if (!isCommitId(*comment)) {
+    return fail(fmt::format("{}: the archive names no commit", r.repo), Fault::source);
+  }
+  return unpackInto(path, r);
 }
 
 // Downloads the archive and unpacks it; `keptPath` is where a commit's archive is kept, or "".
@@ -103,8 +154,8 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
   std::optional<Error> fileError;
   const auto openFile = [&]() -> Status {
     if (file.isOpen()) return {};
-    const auto made = keepable ? file.open({{r.keepDir, ".part"}, {r.tempDir, ".zip"}}, "recomp-")
-                               : file.open({{r.tempDir, ".zip"}}, "recomp-");
+    const auto made = keepable ? file.open({{r.keepDir, partSuffix}, {r.tempDir, ".zip"}}, r)
+                               : file.open({{r.tempDir, ".zip"}}, r);
     if (!made) {
       fileError = made.error();
       return std::unexpected(made.error());
@@ -116,6 +167,12 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
   GetOptions options;
   options.cancel = r.cancel;
   options.onProgress = r.onDownload;
+  // The file is made before the first byte, so that its drive is asked for the announced size.
+  options.onBodyStart = [&](std::uint64_t announced) -> Status {
+    if (auto s = openFile(); !s) return s;
+    if (announced == 0) return {};
+    return roomFor(r, file.folder(), announced);
+  };
   const auto started = Clock::now();
   auto response = get(url, options, [&](std::string_view bytes) -> Status {
     if (auto s = openFile(); !s) return s;
@@ -128,7 +185,7 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
     return std::unexpected(response.error());
   }
   if (response->status != 200) {
-    return fail(fmt::format("downloading {}: {}", r.repo, response->statusText));
+    return fail(fmt::format("downloading {}: {}", r.repo, response->statusText), Fault::network);
   }
   if (auto s = openFile(); !s) return std::unexpected(s.error());  // an empty body too
   if (auto c = file.close(); !c) return std::unexpected(wrap("downloading " + r.repo, c.error()));
@@ -141,9 +198,10 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
     removeOtherKeptArchives(r.keepDir, r.repo, sys::fileName(keptPath));
   }
   const auto unpacking = Clock::now();
-  if (auto s = unzip(archive, r.dest, r.ref, r.repo, r.cancel, r.onUnpack); !s) {
-    // An archive that failed to unpack is not offered to the next build; a cancelled one is.
-    if (kept && !stopped(r.cancel)) (void)sys::removeFile(keptPath);
+  if (auto s = unpackInto(archive, r); !s) {
+    // An archive that failed a check is not offered to the next build; one that met a full
+    // disk or a cancel is.
+    if (kept && s.error().fault() == Fault::source) (void)sys::removeFile(keptPath);
     return std::unexpected(s.error());
   }
   done.unpacking = Clock::now() - unpacking;
@@ -157,6 +215,7 @@ Result<Fetched> fetch(const FetchRequest& r) {
 
   const auto keptName = r.keepDir.empty() ? std::nullopt : keptArchiveName(r.repo, r.ref);
   const std::string keptPath = keptName ? sys::joinPath({r.keepDir, *keptName}) : std::string{};
+  if (keptName) removeAbandonedDownloads(r.keepDir);
   ArchiveOrigin origin;
   if (keptName && sys::fileExists(keptPath)) {
     if (r.onOrigin) r.onOrigin(ArchiveOrigin{.kept = true});
@@ -167,7 +226,10 @@ Result<Fetched> fetch(const FetchRequest& r) {
                      .size = sys::fileSize(keptPath).value_or(0),
                      .unpacking = Clock::now() - started};
     }
-    if (stopped(r.cancel)) return std::unexpected(unpacked.error());
+    // Only the archive's own fault makes it worth downloading again.
+    if (stopped(r.cancel) || unpacked.error().fault() != Fault::source) {
+      return std::unexpected(unpacked.error());
+    }
     (void)sys::removeFile(keptPath);
     origin.dropped = unpacked.error();
   }

@@ -18,6 +18,8 @@ struct Transfer {
   const std::function<Status(std::string_view)>* onBody = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   const std::function<void(std::uint64_t, std::uint64_t)>* onProgress = nullptr;
+  const std::function<Status(std::uint64_t)>* onBodyStart = nullptr;
+  bool bodyStarted = false;
   CURL* curl = nullptr;
   std::string statusLine;          // of the newest response (redirects replace it)
   std::optional<Error> bodyError;  // what onBody reported
@@ -65,6 +67,19 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
   if (status != 200) {
     t.refusedBody = true;
     return 0;  // ends the transfer; the status is reported instead
+  }
+  if (!t.bodyStarted) {
+    t.bodyStarted = true;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (t.onBodyStart != nullptr && *t.onBodyStart) {
+      if (Status s =
+              (*t.onBodyStart)(static_cast<std::uint64_t>(std::max<curl_off_t>(announced, 0)));
+          !s) {
+        t.bodyError = s.error();
+        return 0;
+      }
+    }
   }
   if (Status s = (*t.onBody)(std::string_view{data, size * count}); !s) {
     t.bodyError = s.error();
@@ -176,6 +191,7 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   t.onBody = &onBody;
   t.cancel = options.cancel;
   t.onProgress = &options.onProgress;
+  t.onBodyStart = &options.onBodyStart;
   t.curl = curl.get();
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string address{url};
@@ -213,13 +229,17 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   Response response;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   response.statusText = statusText(t.statusLine, response.status);
-  if (t.downgrade) return fail(fmt::format("Get \"{}\": {}", address, t.downgrade->message()));
+  if (t.downgrade) {
+    return fail(fmt::format("Get \"{}\": {}", address, t.downgrade->message()), Fault::network);
+  }
   if (t.bodyError) return std::unexpected(*t.bodyError);
   if (t.refusedBody || (rc == CURLE_OK && response.status != 200)) return response;
-  if (rc == CURLE_ABORTED_BY_CALLBACK) return fail(fmt::format("Get \"{}\": cancelled", address));
+  if (rc == CURLE_ABORTED_BY_CALLBACK) {
+    return fail(fmt::format("Get \"{}\": cancelled", address), Fault::cancelled);
+  }
   if (rc != CURLE_OK) {
     const char* detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(rc);
-    return fail(fmt::format("Get \"{}\": {}", address, detail));
+    return fail(fmt::format("Get \"{}\": {}", address, detail), Fault::network);
   }
   return response;
 }

@@ -30,6 +30,9 @@ struct GetOptions {
   // server announced (0 when it sent none). Called on the calling thread, often: several times
   // a second and after new data.
   std::function<void(std::uint64_t received, std::uint64_t total)> onProgress{};
+  // Told once, before the first byte of a 200 response's body, the size the server announced
+  // (0 when it sent none); an error ends the transfer with that error.
+  std::function<Status(std::uint64_t announced)> onBodyStart{};
 };
 
 struct Response {
@@ -41,7 +44,8 @@ struct Response {
 // that starts on https follows redirects to https only (any other ends it with an error naming
 // both addresses); one that starts on http follows redirects to http and https. The body of a
 // 200 response goes to `onBody` piece by piece; the body of any other status is not read. A
-// transport error, an error from `onBody` or a cancel ends the call with that error.
+// transport error or a refused redirect (Fault::network), an error from `onBody` or
+// `onBodyStart` (its own fault) or a cancel (Fault::cancelled) ends the call with that error.
 Result<Response> get(std::string_view url, const GetOptions& options,
                      const std::function<Status(std::string_view)>& onBody);
 

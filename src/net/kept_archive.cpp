@@ -67,4 +67,14 @@ void removeOtherKeptArchives(std::string_view dir, std::string_view repo, std::s
   }
 }
 
+void removeAbandonedDownloads(std::string_view dir) {
+  for (const sys::DirEntry& entry : sys::listDir(dir)) {
+    if (entry.isDir || !entry.name.starts_with(downloadPrefix) ||
+        !entry.name.ends_with(partSuffix)) {
+      continue;
+    }
+    (void)sys::removeIfUnheld(sys::joinPath({dir, entry.name}));
+  }
+}
+
 }  // namespace recomp::net

@@ -8,6 +8,11 @@
 
 namespace recomp::net {
 
+// A commit's download is written to "recomp-<random>.part" in the keep folder, held by its
+// process (sys::File::createHeldTemp) until it is renamed into place.
+inline constexpr std::string_view downloadPrefix = "recomp-";
+inline constexpr std::string_view partSuffix = ".part";
+
 // 40 hexadecimal digits, as a commit id is written.
 bool isCommitId(std::string_view s);
 
@@ -19,5 +24,9 @@ std::optional<std::string> keptArchiveName(std::string_view repo, std::string_vi
 
 // Removes from `dir` every kept archive of `repo` other than the file `keep`.
 void removeOtherKeptArchives(std::string_view dir, std::string_view repo, std::string_view keep);
+
+// Removes from `dir` the downloads' ".part" files that no live process holds: those of
+// installers that were killed or crashed. Another installer's download stays.
+void removeAbandonedDownloads(std::string_view dir);
 
 }  // namespace recomp::net

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +18,8 @@
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "sys/file.h"
+#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -335,6 +338,101 @@ TEST_F(Fetch, CancelledBeforeItStartsIsAnError) {
   EXPECT_THAT(tree(dest), IsEmpty());
 }
 
+// Every failure says whose fault it is, so that the build can name what failed.
+TEST_F(Fetch, EachFailureSaysWhoseFaultItIs) {
+  serve("/page/owner/name/archive/" + std::string{commit} + ".zip", "<html>a sign-in page</html>");
+  serve("/other/owner/name/archive/" + std::string{commit} + ".zip",
+        test::zipBytes(tmp.path("other.zip"), {{"name-0123/ok.txt", "ok"}},
+                       "fedcba9876543210fedcba9876543210fedcba98"));
+  serve("/escaping/owner/name/archive/" + std::string{commit} + ".zip",
+        test::zipBytes(tmp.path("bad.zip"), {{"name-0123/../../evil", "x"}}, commit));
+  serve(archivePath, archive);
+  server.routes().Get("/cut/.*", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(archive.size(), "application/zip",
+                             [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;
+                               return sink.write(archive.data(), archive.size() / 2);
+                             });
+  });
+  server.start();
+  const struct {
+    const char* what;
+    std::string base;
+    Fault fault;
+    std::function<void(FetchRequest&)> change;
+  } cases[] = {
+      {"a status of 404", "/missing", Fault::network, {}},
+      {"a connection cut short", "/cut", Fault::network, {}},
+      {"a page instead of an archive", "/page", Fault::source, {}},
+      {"another commit's archive", "/other", Fault::source, {}},
+      {"a name outside the folder", "/escaping", Fault::source, {}},
+      {"no temporary folder", "", Fault::destination,
+       [this](FetchRequest& r) { r.tempDir = tmp.path("no-such-folder"); }},
+      {"a file where the folder must go", "", Fault::destination,
+       [this](FetchRequest& r) { r.dest = tmp.write("a-file", "x"); }},
+      {"a cancel", "", Fault::cancelled, [this](FetchRequest&) { cancel = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cancel = false;
+    auto r = request();
+    r.archiveBase = server.base() + c.base;
+    if (c.change) c.change(r);
+    const auto s = fetch(r);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().fault(), c.fault) << s.error().message();
+    EXPECT_THAT(tree(tempDir), IsEmpty());
+  }
+}
+
+// What fetch asks about room, and where it writes, in order.
+struct Asked {
+  std::string folder;
+  std::uint64_t bytes = 0;
+  bool operator==(const Asked&) const = default;
+};
+
+// The download's folder is asked for the announced size before the first byte is written, and
+// the destination for the unpacked size and what the setup needs before it is unpacked; a
+// refusal stops the fetch there with the refusal's own error.
+TEST_F(Fetch, TooLittleRoomStopsBeforeAnythingIsWritten) {
+  serve(archivePath, archive);
+  server.start();
+  const std::uint64_t unpacked = 2 * 4096;  // two files of less than a block each
+  const std::uint64_t room = 6'000'000'000;
+  const std::vector<Asked> questions{{tempDir, archive.size()}, {dest, unpacked + room}};
+  for (std::size_t refused = 0; refused <= questions.size(); ++refused) {
+    SCOPED_TRACE(refused);
+    std::filesystem::remove_all(dest);
+    std::vector<Asked> asked;
+    std::vector<std::string> writing;
+    auto r = request();
+    r.roomAfter = room;
+    r.checkSpace = [&](const std::string& folder, std::uint64_t bytes) -> Status {
+      asked.push_back({folder, bytes});
+      if (asked.size() == refused + 1) return fail("no room", Fault::destination);
+      return {};
+    };
+    r.onWritingTo = [&](const std::string& folder) { writing.push_back(folder); };
+    const auto s = fetch(r);
+    const std::size_t answered = std::min(refused + 1, questions.size());
+    EXPECT_EQ(asked, std::vector(questions.begin(), questions.begin() + answered));
+    if (refused < questions.size()) {
+      ASSERT_FALSE(s);
+      EXPECT_EQ(s.error().message(), "no room");
+      EXPECT_EQ(s.error().fault(), Fault::destination);
+      EXPECT_THAT(tree(dest), IsEmpty());
+    } else {
+      ASSERT_TRUE(s) << s.error().message();
+    }
+    // The download's folder is named before its file is made, the destination only once it
+    // had room.
+    const std::vector<std::string> named =
+        refused < 2 ? std::vector<std::string>{tempDir} : std::vector<std::string>{tempDir, dest};
+    EXPECT_EQ(writing, named);
+  }
+}
+
 // Archives of commits kept in a folder of their own for the next fetch.
 class KeptFetch : public Fetch {
  protected:
@@ -521,6 +619,74 @@ TEST_F(KeptFetch, WithoutAKeepFolderTheDownloadIsUnpackedAllTheSame) {
   ASSERT_TRUE(s) << s.error().message();
   EXPECT_THAT(tree(dest), ElementsAre("setup.sh", "src/", "src/main.c"));
   EXPECT_EQ(readAll(keepDir), "a file where the folder would be");
+}
+
+// Only a fault of the kept archive itself removes it; one at the destination or a cancel
+// leaves it for the next build, and nothing is downloaded instead.
+TEST_F(KeptFetch, AKeptArchiveStaysWhenTheFaultIsNotItsOwn) {
+  serve(archivePath, archive);
+  server.start();
+  ASSERT_TRUE(fetch(keeping()));
+  const struct {
+    const char* what;
+    Fault fault;
+    std::function<void(FetchRequest&)> change;
+  } cases[] = {
+      {"a file where the folder must go", Fault::destination,
+       [this](FetchRequest& r) { r.dest = tmp.write("a-file", "x"); }},
+      {"too little room", Fault::destination,
+       [](FetchRequest& r) {
+         r.checkSpace = [](const std::string&, std::uint64_t) -> Status {
+           return fail("no room", Fault::destination);
+         };
+       }},
+      {"a cancel", Fault::cancelled, [this](FetchRequest&) { cancel = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cancel = false;
+    origins.clear();
+    auto r = keeping();
+    if (c.change) c.change(r);
+    const auto s = fetch(r);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().fault(), c.fault) << s.error().message();
+    EXPECT_THAT(origins, ElementsAre("kept"));
+    EXPECT_EQ(readAll(kept), archive);
+  }
+  EXPECT_THAT(server.requests(), SizeIs(1));
+}
+
+// A freshly downloaded archive that meets a fault at the destination is kept too.
+TEST_F(KeptFetch, ADownloadThatCannotBeUnpackedIsKeptForTheNextBuild) {
+  serve(archivePath, archive);
+  server.start();
+  auto r = keeping();
+  r.dest = tmp.write("a-file", "x");
+  const auto s = fetch(r);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().fault(), Fault::destination);
+  EXPECT_EQ(readAll(kept), archive);
+  ASSERT_TRUE(fetch(keeping()));
+  EXPECT_THAT(server.requests(), SizeIs(1));
+}
+
+// The ".part" files of downloads whose process is gone are removed; a live one, held by its
+// writer, stays, as does anything that is not a download's.
+TEST_F(KeptFetch, AbandonedDownloadsGoAndLiveOnesStay) {
+  serve(archivePath, archive);
+  server.start();
+  tmp.mkdir("keep");
+  tmp.write("keep/recomp-123.part", "an abandoned download");
+  tmp.write("keep/notes.part", "not a download");
+  auto live = sys::File::createHeldTemp(keepDir, "recomp-", ".part");
+  ASSERT_TRUE(live) << live.error().message();
+  const std::string liveName{sys::fileName(live->path())};
+  ASSERT_TRUE(fetch(keeping()));
+  EXPECT_THAT(tree(keepDir), ElementsAre("notes.part", keptName, liveName));
+  ASSERT_TRUE(live->close());
+  ASSERT_TRUE(fetch(keeping()));
+  EXPECT_THAT(tree(keepDir), ElementsAre("notes.part", keptName));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The sentence a build stops with when a source could not be put in place: what failed, the
+// download, the archive or the folder being written, told by the error's fault.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace recomp::port {
+
+// For a fault of the network (or one that does not say) the sentence asks to check the
+// connection; for the archive's it says whether the archive is damaged or another commit's;
+// for the destination's it names `folder` (the one being written) and the system's words.
+// A cancel has no reason: "".
+std::string fetchReason(std::string_view repo, std::string_view ref, const Error& error,
+                        std::string_view folder);
+
+// Too little room for a source, said before anything of it is written.
+std::string spaceReason(std::string_view repo, std::string_view drive, std::uint64_t needed,
+                        std::uint64_t free);
+
+}  // namespace recomp::port

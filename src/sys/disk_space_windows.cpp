@@ -21,11 +21,10 @@ std::unexpected<Error> systemError(std::string_view op, std::string_view path, D
 }  // namespace
 
 Result<DiskSpace> diskSpace(std::string_view path) {
-  // GetVolumePathNameW answers for paths that do not exist yet; the free space needs a folder
-  // that does, so the nearest existing parent is asked.
+  // The free space is told for a folder that exists: the nearest one at or above the path.
   std::wstring at = widen(cleanPath(path));
   DWORD attributes = GetFileAttributesW(at.c_str());
-  while (attributes == INVALID_FILE_ATTRIBUTES) {
+  while (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     const std::wstring up = widen(cleanPath(narrow(at) + "\\.."));
     if (up == at) return systemError("statfs", path, GetLastError());
     at = up;

@@ -22,6 +22,7 @@
 #include "gfx/face_source.h"
 #include "gfx/game.h"
 #include "gfx/wake_line.h"
+#include "net/archive.h"
 #include "port/manifest.h"
 #include "port/release.h"
 #include "port/state.h"
@@ -149,6 +150,8 @@ struct App final : gfx::Game {
   // The free space of a folder's drive, asked before a source is downloaded and unpacked
   // (tests replace it).
   std::function<Result<sys::DiskSpace>(std::string_view)> diskSpace = sys::diskSpace;
+  // How downloads meet a bad connection (tests make the waits short).
+  net::RetryPlan fetchRetry;
 
   // ---- screen_frame.cpp: the frame operations ----------------------------------------------
   // k from the display; one tick (close, queued work, clicks, cursor shape); one frame

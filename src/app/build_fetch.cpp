@@ -2,6 +2,7 @@
 // size and times written to the log; a failure turned into the build's reason.
 #include <fmt/format.h>
 
+#include <mutex>
 #include <optional>
 
 #include "app/app.h"
@@ -20,6 +21,7 @@ Status App::fetchSource(BuildJob& job, const std::string& repo, const std::strin
   FetchProgress progress{*this, job.generation, repo};
   std::string writingTo = dir;
   std::optional<std::string> tooLittleRoom;  // the sentence of a failed space check
+  std::size_t attempts = 1;                  // of the download so far
 
   const auto fetched = net::fetch(
       {.archiveBase = archiveBase,
@@ -51,14 +53,27 @@ Status App::fetchSource(BuildJob& job, const std::string& repo, const std::strin
          tooLittleRoom = port::spaceReason(repo, space->drive, bytes, space->free);
          return fail(*tooLittleRoom, Fault::destination);
        },
-       .onWritingTo = [&](const std::string& folder) { writingTo = folder; }});
+       .onWritingTo = [&](const std::string& folder) { writingTo = folder; },
+       .retry = fetchRetry,
+       .onRetry =
+           [&](const net::RetryWait& wait) {
+             if (wait.attempt != attempts) {
+               attempts = wait.attempt;
+               say(job, wait.cause->message() + "\n");
+             }
+             std::lock_guard lock{mu};
+             if (generation == job.generation) {
+               stepText = port::retryText(wait.left, wait.attempt, wait.attempts);
+             }
+           }});
   if (!announced) say(job, announcement + "\n");  // a working copy: nothing was read
 
   if (!fetched) {
     say(job, fetched.error().message() + "\n");
     const Fault fault = job.cancelled ? Fault::cancelled : fetched.error().fault();
     if (tooLittleRoom) return fail(*tooLittleRoom, fault);
-    return fail(port::fetchReason(repo, ref, fetched.error().as(fault), writingTo), fault);
+    return fail(port::fetchReason(repo, ref, fetched.error().as(fault), writingTo, attempts),
+                fault);
   }
   if (fetched->leftAlone) {
     say(job, fmt::format("{}: a working copy is there, left as it is\n", repo));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 
@@ -23,6 +24,26 @@ using UnpackProgress = std::function<void(std::size_t written, std::size_t files
 struct ArchiveOrigin {
   bool kept = false;               // the archive that an earlier download left in the keep folder
   std::optional<Error> dropped{};  // before a download: why the kept archive was removed
+};
+
+// How a download meets a bad connection: attempts after the first wait `waits` in turn (so
+// there are waits.size() + 1 in all), or what the server's Retry-After asks for a 429 or 503, at
+// most `retryAfterCap`; a transfer that receives nothing for `stallAfter` is dropped (zero:
+// never). Tests make them short.
+struct RetryPlan {
+  std::vector<std::chrono::milliseconds> waits{std::chrono::seconds{2}, std::chrono::seconds{4},
+                                               std::chrono::seconds{8}};
+  std::chrono::milliseconds retryAfterCap{std::chrono::seconds{60}};
+  std::chrono::milliseconds stallAfter{std::chrono::seconds{30}};
+};
+
+// A wait before the next attempt, told when it begins and as each second of it passes.
+struct RetryWait {
+  std::size_t attempt = 0;            // the attempt that follows the wait, from 2
+  std::size_t attempts = 0;           // in all
+  std::chrono::milliseconds wait{0};  // the whole wait
+  std::chrono::seconds left{0};
+  const Error* cause = nullptr;  // why the last attempt failed
 };
 
 struct FetchRequest {
@@ -49,6 +70,11 @@ struct FetchRequest {
   std::function<Status(const std::string& folder, std::uint64_t bytes)> checkSpace{};
   // Told each folder that fetch is about to write into: the download's folder, then `dest`.
   std::function<void(const std::string& folder)> onWritingTo{};
+  // A failure that trying again may mend (a connection refused, dropped or stalled, a 5xx or
+  // 429 status) is tried again after a wait, which a cancel ends at once; each attempt starts
+  // from the first byte.
+  RetryPlan retry{};
+  std::function<void(const RetryWait&)> onRetry{};
 };
 
 // What one fetch did.

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "net/archive.h"
@@ -143,8 +144,20 @@ Status unpackKept(const std::string& path, const FetchRequest& r) {
   return unpackInto(path, r);
 }
 
+// One attempt's outcome, and whether another one may go better: after how long, when the
+// server said.
+struct Attempt {
+  Result<Fetched> result;
+  bool worthAnother = false;
+  std::optional<std::chrono::seconds> retryAfter{};
+};
+
+bool statusWorthAnother(long status) {
+  return status == 429 || (status >= 500 && status <= 599);
+}
+
 // Downloads the archive and unpacks it; `keptPath` is where a commit's archive is kept, or "".
-Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
+Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath) {
   const std::string url = r.archiveBase + "/" + r.repo + "/archive/" + r.ref + ".zip";
   // A commit's download is made in the keep folder, so that the rename into place stays on one
   // file system; where that folder cannot be had, it is made as any other download and not kept.
@@ -167,6 +180,7 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
   GetOptions options;
   options.cancel = r.cancel;
   options.onProgress = r.onDownload;
+  options.stallAfter = r.retry.stallAfter;
   // The file is made before the first byte, so that its drive is asked for the announced size.
   options.onBodyStart = [&](std::uint64_t announced) -> Status {
     if (auto s = openFile(); !s) return s;
@@ -181,14 +195,18 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
     return {};
   });
   if (!response) {
-    if (fileError) return std::unexpected(*fileError);  // the temporary file: unchanged
-    return std::unexpected(response.error());
+    if (fileError) return {std::unexpected(*fileError)};  // the temporary file: unchanged
+    const bool again = response.error().fault() == Fault::network;
+    return {std::unexpected(response.error()), again};
   }
   if (response->status != 200) {
-    return fail(fmt::format("downloading {}: {}", r.repo, response->statusText), Fault::network);
+    return {fail(fmt::format("downloading {}: {}", r.repo, response->statusText), Fault::network),
+            statusWorthAnother(response->status), response->retryAfter};
   }
-  if (auto s = openFile(); !s) return std::unexpected(s.error());  // an empty body too
-  if (auto c = file.close(); !c) return std::unexpected(wrap("downloading " + r.repo, c.error()));
+  if (auto s = openFile(); !s) return {std::unexpected(s.error())};  // an empty body too
+  if (auto c = file.close(); !c) {
+    return {std::unexpected(wrap("downloading " + r.repo, c.error()))};
+  }
 
   Fetched done{.size = file.size(), .downloading = Clock::now() - started};
   std::string archive = file.path();
@@ -202,10 +220,49 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
     // An archive that failed a check is not offered to the next build; one that met a full
     // disk or a cancel is.
     if (kept && s.error().fault() == Fault::source) (void)sys::removeFile(keptPath);
-    return std::unexpected(s.error());
+    return {std::unexpected(s.error())};
   }
   done.unpacking = Clock::now() - unpacking;
-  return done;
+  return {done};
+}
+
+// Waits `wait` before attempt `next` of `attempts`, telling onRetry as each second passes;
+// false when a cancel ended the wait.
+bool waitBeforeAttempt(const FetchRequest& r, std::chrono::milliseconds wait, std::size_t next,
+                       std::size_t attempts, const Error& cause) {
+  constexpr auto step = std::chrono::milliseconds{20};
+  const auto deadline = Clock::now() + wait;
+  std::optional<std::chrono::seconds> told;
+  for (;;) {
+    if (stopped(r.cancel)) return false;
+    const auto now = Clock::now();
+    if (now >= deadline && told) return true;
+    const auto left =
+        std::chrono::ceil<std::chrono::seconds>(std::max(deadline - now, Clock::duration{}));
+    if (r.onRetry && left != told) {
+      r.onRetry(RetryWait{
+          .attempt = next, .attempts = attempts, .wait = wait, .left = left, .cause = &cause});
+    }
+    told = left;
+    if (now >= deadline) return true;
+    std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+  }
+}
+
+Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
+  const std::size_t attempts = r.retry.waits.size() + 1;
+  for (std::size_t attempt = 1;; ++attempt) {
+    Attempt tried = downloadOnce(r, keptPath);
+    if (tried.result || !tried.worthAnother || attempt == attempts || stopped(r.cancel)) {
+      return std::move(tried.result);
+    }
+    auto wait = r.retry.waits[attempt - 1];
+    if (tried.retryAfter)
+      wait = std::min<std::chrono::milliseconds>(*tried.retryAfter, r.retry.retryAfterCap);
+    if (!waitBeforeAttempt(r, wait, attempt + 1, attempts, tried.result.error())) {
+      return fail(fmt::format("downloading {}: cancelled", r.repo), Fault::cancelled);
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ struct Transfer {
   const std::function<void(std::uint64_t, std::uint64_t)>* onProgress = nullptr;
   const std::function<Status(std::uint64_t)>* onBodyStart = nullptr;
   bool bodyStarted = false;
+  std::chrono::milliseconds stallAfter{0};
+  curl_off_t lastReceived = -1;
+  std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+  bool stalled = false;
+  std::optional<std::chrono::seconds> retryAfter;  // of the newest response
   CURL* curl = nullptr;
   std::string statusLine;          // of the newest response (redirects replace it)
   std::optional<Error> bodyError;  // what onBody reported
@@ -27,6 +32,46 @@ struct Transfer {
   bool httpsOnly = false;          // the request began on https: redirects must stay there
   std::optional<Error> downgrade;  // a redirect that would have left https
 };
+
+// "Retry-After: 120" as seconds; the HTTP-date form is not read (the usual waits apply then).
+std::optional<std::chrono::seconds> retryAfterOf(std::string_view line) {
+  constexpr std::string_view name = "retry-after:";
+  if (line.size() < name.size() ||
+      !std::ranges::equal(line.substr(0, name.size()), name,
+                          [](char a, char b) { return (a | 0x20) == b; })) {
+    return std::nullopt;
+  }
+  line.remove_prefix(name.size());
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+    line.remove_prefix(1);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+    line.remove_suffix(1);
+  if (line.empty() || line.size() > 9) return std::nullopt;
+  long long value = 0;
+  for (const char c : line) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return std::chrono::seconds{value};
+}
+
+// Whether a failed transfer may go better when tried again: not when the other side cannot be
+// trusted or the address leads nowhere.
+bool transient(CURLcode rc) {
+  switch (rc) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return false;
+    default:
+      return true;
+  }
+}
 
 // Checks the Location of a redirect before libcurl follows it, so that the refusal can name
 // both addresses; libcurl's own protocol rule stays on as well.
@@ -54,6 +99,9 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
       line.remove_suffix(1);
     t.statusLine = std::string{line};
+    t.retryAfter.reset();
+  } else if (auto seconds = retryAfterOf(line)) {
+    t.retryAfter = seconds;
   } else if (!redirectStaysSecure(t, line)) {
     return 0;  // ends the transfer before the redirect is followed
   }
@@ -89,8 +137,18 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 int onProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
-  const auto& t = *static_cast<Transfer*>(user);
+  auto& t = *static_cast<Transfer*>(user);
   if (t.cancel != nullptr && t.cancel->load()) return 1;
+  if (t.stallAfter.count() > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (received != t.lastReceived) {
+      t.lastReceived = received;
+      t.lastByte = now;
+    } else if (now - t.lastByte >= t.stallAfter) {
+      t.stalled = true;
+      return 1;
+    }
+  }
   if (t.onProgress != nullptr && *t.onProgress && received > 0) {
     // A redirect's own body is not the download.
     long status = 0;
@@ -192,6 +250,7 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   t.cancel = options.cancel;
   t.onProgress = &options.onProgress;
   t.onBodyStart = &options.onBodyStart;
+  t.stallAfter = options.stallAfter;
   t.curl = curl.get();
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string address{url};
@@ -229,17 +288,23 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   Response response;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   response.statusText = statusText(t.statusLine, response.status);
-  if (t.downgrade) {
-    return fail(fmt::format("Get \"{}\": {}", address, t.downgrade->message()), Fault::network);
-  }
+  response.retryAfter = t.retryAfter;
+  if (t.downgrade) return fail(fmt::format("Get \"{}\": {}", address, t.downgrade->message()));
   if (t.bodyError) return std::unexpected(*t.bodyError);
   if (t.refusedBody || (rc == CURLE_OK && response.status != 200)) return response;
+  if (rc == CURLE_ABORTED_BY_CALLBACK && t.stalled) {
+    const auto ms = options.stallAfter.count();
+    const std::string limit =
+        ms % 1000 == 0 ? fmt::format("{} s", ms / 1000) : fmt::format("{} ms", ms);
+    return fail(fmt::format("Get \"{}\": no data arrived for {}", address, limit), Fault::network);
+  }
   if (rc == CURLE_ABORTED_BY_CALLBACK) {
     return fail(fmt::format("Get \"{}\": cancelled", address), Fault::cancelled);
   }
   if (rc != CURLE_OK) {
     const char* detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(rc);
-    return fail(fmt::format("Get \"{}\": {}", address, detail), Fault::network);
+    return fail(fmt::format("Get \"{}\": {}", address, detail),
+                transient(rc) ? Fault::network : Fault::unknown);
   }
   return response;
 }

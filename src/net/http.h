@@ -30,6 +30,9 @@ struct GetOptions {
   // server announced (0 when it sent none). Called on the calling thread, often: several times
   // a second and after new data.
   std::function<void(std::uint64_t received, std::uint64_t total)> onProgress{};
+  // A transfer that receives no byte for this long (connecting included) is dropped with a
+  // network error; zero means no limit. Checked at least once a second.
+  std::chrono::milliseconds stallAfter{0};
   // Told once, before the first byte of a 200 response's body, the size the server announced
   // (0 when it sent none); an error ends the transfer with that error.
   std::function<Status(std::uint64_t announced)> onBodyStart{};
@@ -38,14 +41,18 @@ struct GetOptions {
 struct Response {
   long status = 0;
   std::string statusText;  // the code and its reason phrase: "404 Not Found"
+  // The server's Retry-After in seconds, when it sent one as a number.
+  std::optional<std::chrono::seconds> retryAfter;
 };
 
 // Sends a GET for `url`, following up to 10 redirects, with certificates verified. A request
 // that starts on https follows redirects to https only (any other ends it with an error naming
 // both addresses); one that starts on http follows redirects to http and https. The body of a
 // 200 response goes to `onBody` piece by piece; the body of any other status is not read. A
-// transport error or a refused redirect (Fault::network), an error from `onBody` or
-// `onBodyStart` (its own fault) or a cancel (Fault::cancelled) ends the call with that error.
+// transport error (Fault::network when trying again may help, such as a refused or dropped
+// connection or a stall; a certificate that does not verify, a refused redirect or too many
+// redirects do not say), an error from `onBody` or `onBodyStart` (its own fault) or a cancel
+// (Fault::cancelled) ends the call with that error.
 Result<Response> get(std::string_view url, const GetOptions& options,
                      const std::function<Status(std::string_view)>& onBody);
 

@@ -27,7 +27,7 @@ bool wrongArchive(std::string_view message) {
 }  // namespace
 
 std::string fetchReason(std::string_view repo, std::string_view ref, const Error& error,
-                        std::string_view folder) {
+                        std::string_view folder, std::size_t attempts) {
   switch (error.fault()) {
     case Fault::cancelled:
       return {};
@@ -45,7 +45,18 @@ std::string fetchReason(std::string_view repo, std::string_view ref, const Error
     case Fault::unknown:
       break;
   }
+  if (attempts > 1) {
+    return fmt::format(
+        "Could not download {} in {} attempts (the last: {}). Check the internet connection and "
+        "try again.",
+        repo, attempts, systemWords(error.message()));
+  }
   return fmt::format("Could not download {}. Check the internet connection and try again.", repo);
+}
+
+std::string retryText(std::chrono::seconds left, std::size_t attempt, std::size_t attempts) {
+  return fmt::format("Connection lost. Trying again in {} s (attempt {} of {})", left.count(),
+                     attempt, attempts);
 }
 
 std::string spaceReason(std::string_view repo, std::string_view drive, std::uint64_t needed,

@@ -68,6 +68,7 @@ class BuildFaults : public ::testing::Test {
     a.st = port::state{tmp.path("root"), tmp.mkdir("game"), ""};
     tmp.write("game/game.exe");
     a.stPath = tmp.path("config/forgeway/port.json");
+    a.fetchRetry.waits.clear();  // one attempt, unless a test plans more
   }
 
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -37,6 +38,8 @@ class BuildFetch : public test::BuildRunFixture {
                                                                  {{"extra-x/data.txt", ref}}, ref),
                                           "application/zip");
                         });
+    server.routes().Get(R"(/busy/.*)",
+                        [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
     BuildRunFixture::SetUp();
     serveSetup("never run\n");
     a.m.Setup.clear();
@@ -228,6 +231,26 @@ TEST_F(BuildFetch, ABuildRemovesOnlyAbandonedDownloads) {
   ASSERT_TRUE(live) << live.error().message();
   buildSources();
   EXPECT_THAT(keptFiles(), ElementsAre(keptPort, std::string{sys::fileName(live->path())}));
+}
+
+// A server that stays busy: each attempt's cause in the transcript, the wait on the progress
+// screen, and a reason that names the attempts and the last cause.
+TEST_F(BuildFetch, AfterTheLastAttemptTheReasonNamesThemAndTheLastCause) {
+  a.fetchRetry.waits = {std::chrono::milliseconds{0}, std::chrono::milliseconds{0},
+                        std::chrono::milliseconds{0}};
+  a.archiveBase = server.base() + "/busy";
+  runToEnd();
+  EXPECT_EQ(a.scr, screenFail);
+  EXPECT_EQ(a.reason,
+            "Could not download owner/port in 4 attempts (the last: 503 Service Unavailable). "
+            "Check the internet connection and try again.");
+  const std::string busy = "downloading owner/port: 503 Service Unavailable\n";
+  std::string expected;
+  for (int i = 0; i < 4; ++i)
+    expected += busy;
+  EXPECT_THAT(transcript(), HasSubstr(expected));
+  std::lock_guard lock{a.mu};
+  EXPECT_EQ(a.stepText, "Connection lost. Trying again in 0 s (attempt 4 of 4)");
 }
 
 }  // namespace

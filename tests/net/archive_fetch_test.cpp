@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -63,13 +64,15 @@ class Fetch : public ::testing::Test {
     });
   }
 
+  // Tried once, unless a test plans retries.
   FetchRequest request() const {
     return {.archiveBase = server.base(),
             .repo = "owner/name",
             .ref = commit,
             .dest = dest,
             .tempDir = tempDir,
-            .cancel = &cancel};
+            .cancel = &cancel,
+            .retry = {.waits = {}}};
   }
 
   TempDir tmp;
@@ -431,6 +434,180 @@ TEST_F(Fetch, TooLittleRoomStopsBeforeAnythingIsWritten) {
         refused < 2 ? std::vector<std::string>{tempDir} : std::vector<std::string>{tempDir, dest};
     EXPECT_EQ(writing, named);
   }
+}
+
+// Downloads over a bad connection: the server answers each attempt as the case says, and the
+// fetch ends in a whole, checked archive or in the right error.
+class RetriedFetch : public Fetch {
+ protected:
+  using Answer = std::function<void(httplib::Response&)>;
+  using ms = std::chrono::milliseconds;
+  static constexpr ms planned{10};
+
+  void SetUp() override {
+    Fetch::SetUp();
+    server.routes().Get(archivePath, [this](const httplib::Request&, httplib::Response& res) {
+      Answer answer;
+      {
+        std::lock_guard lock{mu};
+        const std::size_t n = served++;
+        answer = answers[std::min(n, answers.size() - 1)];
+      }
+      answer(res);
+    });
+    server.start();
+  }
+
+  // From now on the nth request is answered by `next[n]`, and every one after the last by it.
+  void answerWith(std::vector<Answer> next) {
+    std::lock_guard lock{mu};
+    answers = std::move(next);
+    served = 0;
+    bytesOut = 0;
+    waits.clear();
+    std::filesystem::remove_all(dest);
+  }
+
+  // The whole archive; or `share` of it, then the connection dropped or stalled until the end
+  // of the test. Counts the archive's bytes that went out.
+  Answer whole() {
+    return [this](httplib::Response& res) {
+      bytesOut += archive.size();
+      res.set_content(archive, "application/zip");
+    };
+  }
+  Answer part(double share, bool stall) {
+    return [this, share, stall](httplib::Response& res) {
+      const auto cut = static_cast<std::size_t>(static_cast<double>(archive.size()) * share);
+      res.set_content_provider(
+          archive.size(), "application/zip",
+          [this, cut, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset >= cut) {
+              if (stall) gates[0].hold();
+              return false;
+            }
+            bytesOut += cut;
+            return sink.write(archive.data(), cut);
+          });
+    };
+  }
+  static Answer status(int code, std::string retryAfter = "") {
+    return [code, retryAfter](httplib::Response& res) {
+      res.status = code;
+      if (!retryAfter.empty()) res.set_header("Retry-After", retryAfter);
+    };
+  }
+
+  // Waits of 10, 20 and 40 ms, Retry-After capped at 30 ms, a stall after 200 ms.
+  FetchRequest retrying() {
+    auto r = request();
+    r.retry = {.waits = {planned, 2 * planned, 4 * planned},
+               .retryAfterCap = ms{30},
+               .stallAfter = ms{200}};
+    r.onRetry = [this](const RetryWait& w) {
+      EXPECT_EQ(w.attempts, 4u);
+      EXPECT_NE(w.cause, nullptr);
+      // Told as the wait begins, then each second: these waits are told once.
+      waits.push_back(w.wait);
+      EXPECT_EQ(w.attempt, waits.size() + 1);
+    };
+    return r;
+  }
+
+  std::size_t requestsServed() {
+    std::lock_guard lock{mu};
+    return served;
+  }
+
+  std::mutex mu;
+  std::vector<Answer> answers{whole()};
+  std::size_t served = 0;  // guarded by mu
+  std::atomic<std::size_t> bytesOut{0};
+  std::vector<ms> waits;
+};
+
+TEST_F(RetriedFetch, ADroppedOrStalledDownloadIsTriedAgainFromTheStart) {
+  const struct {
+    const char* what;
+    double share;
+    bool stall;
+  } cases[] = {{"dropped at 50 %", 0.5, false}, {"stalled at 30 %", 0.3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answerWith({part(c.share, c.stall), whole()});
+    const auto s = fetch(retrying());
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(requestsServed(), 2u);
+    EXPECT_EQ(s->size, archive.size());
+    const auto cut = static_cast<std::size_t>(static_cast<double>(archive.size()) * c.share);
+    EXPECT_EQ(bytesOut, cut + archive.size());
+    EXPECT_EQ(waits, std::vector<ms>{planned});
+    EXPECT_EQ(readAll(dest + "/src/main.c"), "int main(void) { return 0; }\n");
+  }
+}
+
+// What the server says decides whether another attempt is made, and after how long.
+TEST_F(RetriedFetch, StatusesAndRetryAfterDecideTheWaits) {
+  const std::string crcDamaged = [this] {
+    std::string payload;
+    for (int i = 0; payload.size() < 8192; ++i)
+      payload += "line " + std::to_string(i) + "\n";
+    const std::string path = tmp.path("damaged.zip");
+    EXPECT_TRUE(test::writeZip(path, {{"name-0123/setup.sh", payload}}, commit));
+    EXPECT_TRUE(test::storeEntries(path));
+    std::string bytes = readAll(path);
+    bytes[bytes.find(payload) + payload.size() / 2] ^= 0x20;
+    return bytes;
+  }();
+  const Answer damaged = [crcDamaged](httplib::Response& res) {
+    res.set_content(crcDamaged, "application/zip");
+  };
+  const struct {
+    const char* what;
+    std::vector<Answer> answers;
+    std::vector<ms> waits;
+    std::string error;  // "" when the archive arrives whole
+  } cases[] = {
+      {"503 asking for 7 s, capped", {status(503, "7"), whole()}, {ms{30}}, ""},
+      {"429 asking for none", {status(429, "0"), whole()}, {ms{0}}, ""},
+      {"502 without Retry-After", {status(502), whole()}, {planned}, ""},
+      {"Retry-After as a date",
+       {status(503, "Fri, 01 Jan 2027 00:00:00 GMT"), whole()},
+       {planned},
+       ""},
+      {"always 500: four attempts",
+       {status(500)},
+       {planned, 2 * planned, 4 * planned},
+       "downloading owner/name: 500 Internal Server Error"},
+      {"404: one attempt", {status(404)}, {}, "downloading owner/name: 404 Not Found"},
+      {"a damaged archive: one attempt", {damaged}, {}, "zip: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answerWith(c.answers);
+    const auto s = fetch(retrying());
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(requestsServed(), c.waits.size() + 1);
+    if (c.error.empty()) {
+      ASSERT_TRUE(s) << s.error().message();
+      EXPECT_EQ(readAll(dest + "/setup.sh"), "echo hi\n");
+    } else {
+      ASSERT_FALSE(s);
+      EXPECT_THAT(s.error().message(), StartsWith(c.error));
+    }
+  }
+}
+
+// A cancel during a wait ends it at once, however long it was to be.
+TEST_F(RetriedFetch, ACancelEndsTheWait) {
+  answerWith({status(503)});
+  auto r = retrying();
+  r.retry.waits = {std::chrono::hours{1}};
+  r.onRetry = [this](const RetryWait&) { cancel = true; };
+  const auto s = fetch(r);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().fault(), Fault::cancelled);
+  EXPECT_EQ(requestsServed(), 1u);
 }
 
 // Archives of commits kept in a folder of their own for the next fetch.

@@ -44,6 +44,18 @@ TEST(FetchReason, NamesWhatFailed) {
   }
 }
 
+TEST(FetchReason, AfterSeveralAttemptsTheNetworksSentenceCountsThem) {
+  const Error dropped{"Get \"https://x/a.zip\": Recv failure: Connection reset by peer",
+                      Fault::network};
+  EXPECT_EQ(fetchReason("o/r", commit, dropped, "/b", 4),
+            "Could not download o/r in 4 attempts (the last: Connection reset by peer). Check the "
+            "internet connection and try again.");
+  EXPECT_EQ(fetchReason("o/r", commit, dropped, "/b", 1),
+            "Could not download o/r. Check the internet connection and try again.");
+  EXPECT_EQ(retryText(std::chrono::seconds{4}, 2, 4),
+            "Connection lost. Trying again in 4 s (attempt 2 of 4)");
+}
+
 TEST(FetchReason, TooLittleRoomNamesTheDriveWhatIsNeededAndWhatIsFree) {
   EXPECT_EQ(spaceReason("o/r", "C:\\", 6'012'000'000, 1'250'000'000),
             "Not enough free space on C:\\ for o/r: 6.01 GB needed, 1.25 GB free.");

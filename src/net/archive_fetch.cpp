@@ -104,6 +104,15 @@ class DownloadFile {
     return {};
   }
 
+  // Drops what was written: closed and removed, so that the next write makes a new file.
+  void discard() {
+    if (file_) (void)file_->close();
+    file_.reset();
+    if (!path_.empty()) (void)sys::removeFile(path_);
+    path_.clear();
+    size_ = 0;
+  }
+
   // Renames the complete file to `to`, which then stays; false when it cannot be renamed.
   bool keepAs(const std::string& to) {
     if (!sys::renameFile(path_, to)) return false;
@@ -156,14 +165,29 @@ bool statusWorthAnother(long status) {
   return status == 429 || (status >= 500 && status <= 599);
 }
 
-// Downloads the archive and unpacks it; `keptPath` is where a commit's archive is kept, or "".
-Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath) {
+// What the attempts so far have of the archive: the file with the bytes that came, and what
+// the server said about resuming it.
+struct Partial {
+  DownloadFile file;
+  bool inKeepFolder = false;
+  std::string validator;  // "" when the next attempt must start from the first byte
+  bool ranges = false;
+  Clock::time_point started = Clock::now();
+
+  // Whether the next attempt asks for the rest only.
+  bool resumable() const {
+    return file.isOpen() && file.size() > 0 && ranges && !validator.empty();
+  }
+};
+
+// One attempt at the archive, from where the last one stopped when the server allows it, and
+// then, once it is whole, its unpacking; `keptPath` is where a commit's archive is kept, or "".
+Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath, Partial& partial) {
   const std::string url = r.archiveBase + "/" + r.repo + "/archive/" + r.ref + ".zip";
   // A commit's download is made in the keep folder, so that the rename into place stays on one
   // file system; where that folder cannot be had, it is made as any other download and not kept.
   const bool keepable = !keptPath.empty() && sys::makeDirs(r.keepDir, 0755);
-  DownloadFile file;
-  bool inKeepFolder = false;
+  DownloadFile& file = partial.file;
   std::optional<Error> fileError;
   const auto openFile = [&]() -> Status {
     if (file.isOpen()) return {};
@@ -173,21 +197,38 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath) {
       fileError = made.error();
       return std::unexpected(made.error());
     }
-    inKeepFolder = keepable && *made == 0;
+    partial.inKeepFolder = keepable && *made == 0;
     return {};
   };
 
+  const std::uint64_t from = partial.resumable() ? file.size() : 0;
   GetOptions options;
   options.cancel = r.cancel;
-  options.onProgress = r.onDownload;
   options.stallAfter = r.retry.stallAfter;
+  options.from = from;
+  options.ifRange = from > 0 ? partial.validator : std::string{};
+  if (r.onDownload) {
+    options.onProgress = [&](std::uint64_t received, std::uint64_t total) {
+      r.onDownload(from + received, total > 0 ? from + total : 0);
+    };
+  }
   // The file is made before the first byte, so that its drive is asked for the announced size.
-  options.onBodyStart = [&](std::uint64_t announced) -> Status {
+  // A whole body (200) replaces what earlier attempts left; a range must go on where they
+  // stopped.
+  options.onBodyStart = [&](const BodyStart& body) -> Status {
+    partial.validator = body.validator;
+    partial.ranges = body.ranges;
+    if (body.status == 206 && body.rangeStart != from) {
+      partial.validator.clear();
+      return fail(fmt::format("downloading {}: the server resumed at byte {}, not {}", r.repo,
+                              body.rangeStart, from),
+                  Fault::network);
+    }
+    if (body.status != 206 && file.isOpen()) file.discard();
     if (auto s = openFile(); !s) return s;
-    if (announced == 0) return {};
-    return roomFor(r, file.folder(), announced);
+    if (body.announced == 0) return {};
+    return roomFor(r, file.folder(), body.announced);
   };
-  const auto started = Clock::now();
   auto response = get(url, options, [&](std::string_view bytes) -> Status {
     if (auto s = openFile(); !s) return s;
     if (auto w = file.write(bytes); !w)
@@ -199,7 +240,13 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath) {
     const bool again = response.error().fault() == Fault::network;
     return {std::unexpected(response.error()), again};
   }
-  if (response->status != 200) {
+  if (response->status == 416 && from > 0) {
+    // The range no longer fits the server's copy: the next attempt takes it whole.
+    partial.validator.clear();
+    return {fail(fmt::format("downloading {}: {}", r.repo, response->statusText), Fault::network),
+            true};
+  }
+  if (response->status != 200 && response->status != 206) {
     return {fail(fmt::format("downloading {}: {}", r.repo, response->statusText), Fault::network),
             statusWorthAnother(response->status), response->retryAfter};
   }
@@ -208,9 +255,9 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath) {
     return {std::unexpected(wrap("downloading " + r.repo, c.error()))};
   }
 
-  Fetched done{.size = file.size(), .downloading = Clock::now() - started};
+  Fetched done{.size = file.size(), .downloading = Clock::now() - partial.started};
   std::string archive = file.path();
-  const bool kept = inKeepFolder && file.keepAs(keptPath);
+  const bool kept = partial.inKeepFolder && file.keepAs(keptPath);
   if (kept) {
     archive = keptPath;
     removeOtherKeptArchives(r.keepDir, r.repo, sys::fileName(keptPath));
@@ -251,8 +298,9 @@ bool waitBeforeAttempt(const FetchRequest& r, std::chrono::milliseconds wait, st
 
 Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
   const std::size_t attempts = r.retry.waits.size() + 1;
+  Partial partial;
   for (std::size_t attempt = 1;; ++attempt) {
-    Attempt tried = downloadOnce(r, keptPath);
+    Attempt tried = downloadOnce(r, keptPath, partial);
     if (tried.result || !tried.worthAnother || attempt == attempts || stopped(r.cancel)) {
       return std::move(tried.result);
     }

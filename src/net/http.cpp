@@ -14,12 +14,21 @@
 namespace recomp::net {
 namespace {
 
+// What a response's headers say about resuming its body.
+struct Resumable {
+  std::string etag, lastModified;
+  bool ranges = false;
+  std::uint64_t rangeStart = 0;
+};
+
 struct Transfer {
   const std::function<Status(std::string_view)>* onBody = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   const std::function<void(std::uint64_t, std::uint64_t)>* onProgress = nullptr;
-  const std::function<Status(std::uint64_t)>* onBodyStart = nullptr;
+  const std::function<Status(const BodyStart&)>* onBodyStart = nullptr;
   bool bodyStarted = false;
+  bool ranged = false;  // a range was asked for: a 206 carries the body too
+  Resumable resumable;  // of the newest response
   std::chrono::milliseconds stallAfter{0};
   curl_off_t lastReceived = -1;
   std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
@@ -33,12 +42,11 @@ struct Transfer {
   std::optional<Error> downgrade;  // a redirect that would have left https
 };
 
-// "Retry-After: 120" as seconds; the HTTP-date form is not read (the usual waits apply then).
-std::optional<std::chrono::seconds> retryAfterOf(std::string_view line) {
-  constexpr std::string_view name = "retry-after:";
+// The value of the header `name` (lower case, with its colon) in `line`; nothing for another.
+std::optional<std::string_view> headerValue(std::string_view line, std::string_view name) {
   if (line.size() < name.size() ||
       !std::ranges::equal(line.substr(0, name.size()), name,
-                          [](char a, char b) { return (a | 0x20) == b; })) {
+                          [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
     return std::nullopt;
   }
   line.remove_prefix(name.size());
@@ -46,13 +54,48 @@ std::optional<std::chrono::seconds> retryAfterOf(std::string_view line) {
     line.remove_prefix(1);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
     line.remove_suffix(1);
-  if (line.empty() || line.size() > 9) return std::nullopt;
-  long long value = 0;
-  for (const char c : line) {
+  return line;
+}
+
+// "Retry-After: 120" as seconds; the HTTP-date form is not read (the usual waits apply then).
+std::optional<std::chrono::seconds> retryAfterOf(std::string_view line) {
+  const auto value = headerValue(line, "retry-after:");
+  if (!value || value->empty() || value->size() > 9) return std::nullopt;
+  long long seconds = 0;
+  for (const char c : *value) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+    seconds = seconds * 10 + (c - '0');
   }
-  return std::chrono::seconds{value};
+  return std::chrono::seconds{seconds};
+}
+
+// Reads the headers that say how a body can be resumed; false for any other.
+bool readBodyHeader(Resumable& r, std::string_view line) {
+  if (auto etag = headerValue(line, "etag:")) {
+    r.etag = std::string{*etag};
+    return true;
+  }
+  if (auto date = headerValue(line, "last-modified:")) {
+    r.lastModified = std::string{*date};
+    return true;
+  }
+  if (auto ranges = headerValue(line, "accept-ranges:")) {
+    r.ranges = *ranges == "bytes";
+    return true;
+  }
+  if (auto range = headerValue(line, "content-range:")) {
+    // "bytes 1200-4999/5000"
+    constexpr std::string_view unit = "bytes ";
+    r.rangeStart = 0;
+    if (range->starts_with(unit)) {
+      for (const char c : range->substr(unit.size())) {
+        if (c < '0' || c > '9') break;
+        r.rangeStart = r.rangeStart * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    }
+    return true;
+  }
+  return false;
 }
 
 // Whether a failed transfer may go better when tried again: not when the other side cannot be
@@ -100,19 +143,27 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
       line.remove_suffix(1);
     t.statusLine = std::string{line};
     t.retryAfter.reset();
+    t.resumable = Resumable{};
   } else if (auto seconds = retryAfterOf(line)) {
     t.retryAfter = seconds;
+  } else if (readBodyHeader(t.resumable, line)) {
+    // kept for the body's start
   } else if (!redirectStaysSecure(t, line)) {
     return 0;  // ends the transfer before the redirect is followed
   }
   return size * count;
 }
 
+// A 200's body is the download; so is a 206's when a range was asked for.
+bool carriesBody(const Transfer& t, long status) {
+  return status == 200 || (t.ranged && status == 206);
+}
+
 std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   long status = 0;
   curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) {
+  if (!carriesBody(t, status)) {
     t.refusedBody = true;
     return 0;  // ends the transfer; the status is reported instead
   }
@@ -120,10 +171,14 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
     t.bodyStarted = true;
     curl_off_t announced = -1;
     curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    const BodyStart start{
+        .status = status,
+        .announced = static_cast<std::uint64_t>(std::max<curl_off_t>(announced, 0)),
+        .rangeStart = t.resumable.rangeStart,
+        .validator = !t.resumable.etag.empty() ? t.resumable.etag : t.resumable.lastModified,
+        .ranges = t.resumable.ranges};
     if (t.onBodyStart != nullptr && *t.onBodyStart) {
-      if (Status s =
-              (*t.onBodyStart)(static_cast<std::uint64_t>(std::max<curl_off_t>(announced, 0)));
-          !s) {
+      if (Status s = (*t.onBodyStart)(start); !s) {
         t.bodyError = s.error();
         return 0;
       }
@@ -153,7 +208,7 @@ int onProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, cu
     // A redirect's own body is not the download.
     long status = 0;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status == 200) {
+    if (carriesBody(t, status)) {
       (*t.onProgress)(static_cast<std::uint64_t>(received),
                       static_cast<std::uint64_t>(std::max<curl_off_t>(total, 0)));
     }
@@ -235,7 +290,12 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{curl_easy_init(), &curl_easy_cleanup};
   if (!curl) return fail("http: cannot start a transfer");
   curl_slist* list = nullptr;
-  for (const auto& h : options.headers) {
+  std::vector<std::string> lines = options.headers;
+  if (options.from > 0) {
+    lines.push_back(fmt::format("Range: bytes={}-", options.from));
+    if (!options.ifRange.empty()) lines.push_back("If-Range: " + options.ifRange);
+  }
+  for (const auto& h : lines) {
     curl_slist* more = curl_slist_append(list, h.c_str());
     if (more == nullptr) {
       curl_slist_free_all(list);
@@ -251,6 +311,7 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   t.onProgress = &options.onProgress;
   t.onBodyStart = &options.onBodyStart;
   t.stallAfter = options.stallAfter;
+  t.ranged = options.from > 0;
   t.curl = curl.get();
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string address{url};
@@ -291,7 +352,7 @@ Result<Response> get(std::string_view url, const GetOptions& options,
   response.retryAfter = t.retryAfter;
   if (t.downgrade) return fail(fmt::format("Get \"{}\": {}", address, t.downgrade->message()));
   if (t.bodyError) return std::unexpected(*t.bodyError);
-  if (t.refusedBody || (rc == CURLE_OK && response.status != 200)) return response;
+  if (t.refusedBody || (rc == CURLE_OK && !carriesBody(t, response.status))) return response;
   if (rc == CURLE_ABORTED_BY_CALLBACK && t.stalled) {
     const auto ms = options.stallAfter.count();
     const std::string limit =

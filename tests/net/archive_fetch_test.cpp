@@ -440,20 +440,21 @@ TEST_F(Fetch, TooLittleRoomStopsBeforeAnythingIsWritten) {
 // fetch ends in a whole, checked archive or in the right error.
 class RetriedFetch : public Fetch {
  protected:
-  using Answer = std::function<void(httplib::Response&)>;
+  using Answer = std::function<void(const httplib::Request&, httplib::Response&)>;
   using ms = std::chrono::milliseconds;
   static constexpr ms planned{10};
 
   void SetUp() override {
     Fetch::SetUp();
-    server.routes().Get(archivePath, [this](const httplib::Request&, httplib::Response& res) {
+    server.routes().Get(archivePath, [this](const httplib::Request& req, httplib::Response& res) {
       Answer answer;
       {
         std::lock_guard lock{mu};
         const std::size_t n = served++;
         answer = answers[std::min(n, answers.size() - 1)];
+        asked.push_back(req.get_header_value("Range") + "|" + req.get_header_value("If-Range"));
       }
-      answer(res);
+      answer(req, res);
     });
     server.start();
   }
@@ -463,6 +464,7 @@ class RetriedFetch : public Fetch {
     std::lock_guard lock{mu};
     answers = std::move(next);
     served = 0;
+    asked.clear();
     bytesOut = 0;
     waits.clear();
     std::filesystem::remove_all(dest);
@@ -471,13 +473,53 @@ class RetriedFetch : public Fetch {
   // The whole archive; or `share` of it, then the connection dropped or stalled until the end
   // of the test. Counts the archive's bytes that went out.
   Answer whole() {
-    return [this](httplib::Response& res) {
+    return [this](const httplib::Request&, httplib::Response& res) {
       bytesOut += archive.size();
       res.set_content(archive, "application/zip");
     };
   }
-  Answer part(double share, bool stall) {
-    return [this, share, stall](httplib::Response& res) {
+  // All of it to any request, a ranged one too (chunked, which the server library does not
+  // cut into the asked-for range).
+  Answer wholeWhatever() {
+    return [this](const httplib::Request&, httplib::Response& res) {
+      bytesOut += archive.size();
+      res.status = 200;
+      res.set_chunked_content_provider("application/zip",
+                                       [this](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0)
+                                           sink.write(archive.data(), archive.size());
+                                         sink.done();
+                                         return true;
+                                       });
+    };
+  }
+  // What a server that takes ranges says about its copy: `validator` as an ETag (quoted) or a
+  // Last-Modified date, or nothing.
+  static void describe(httplib::Response& res, const std::string& validator) {
+    res.set_header("Accept-Ranges", "bytes");
+    if (validator.starts_with('"')) res.set_header("ETag", validator);
+    if (!validator.empty() && !validator.starts_with('"'))
+      res.set_header("Last-Modified", validator);
+  }
+  // The rest from the asked-for byte when If-Range names `validator`, else all of it.
+  Answer ranges(std::string validator) {
+    return [this, validator](const httplib::Request& req, httplib::Response& res) {
+      describe(res, validator);
+      if (!req.has_header("Range") || req.get_header_value("If-Range") != validator) {
+        wholeWhatever()(req, res);
+        return;
+      }
+      const std::string range = req.get_header_value("Range");  // "bytes=<from>-"
+      const std::size_t from = std::stoul(range.substr(range.find('=') + 1));
+      bytesOut += archive.size() - from;
+      res.status = 206;  // the server library cuts the range out of the content
+      res.set_content(archive, "application/zip");
+    };
+  }
+  Answer part(double share, bool stall, std::string validator = "") {
+    return [this, share, stall, validator](const httplib::Request&, httplib::Response& res) {
+      if (!validator.empty()) describe(res, validator);
+      res.status = 200;
       const auto cut = static_cast<std::size_t>(static_cast<double>(archive.size()) * share);
       res.set_content_provider(
           archive.size(), "application/zip",
@@ -492,7 +534,7 @@ class RetriedFetch : public Fetch {
     };
   }
   static Answer status(int code, std::string retryAfter = "") {
-    return [code, retryAfter](httplib::Response& res) {
+    return [code, retryAfter](const httplib::Request&, httplib::Response& res) {
       res.status = code;
       if (!retryAfter.empty()) res.set_header("Retry-After", retryAfter);
     };
@@ -519,9 +561,15 @@ class RetriedFetch : public Fetch {
     return served;
   }
 
+  std::vector<std::string> rangesAsked() {
+    std::lock_guard lock{mu};
+    return asked;
+  }
+
   std::mutex mu;
   std::vector<Answer> answers{whole()};
-  std::size_t served = 0;  // guarded by mu
+  std::size_t served = 0;          // guarded by mu
+  std::vector<std::string> asked;  // each request's "Range|If-Range", guarded by mu
   std::atomic<std::size_t> bytesOut{0};
   std::vector<ms> waits;
 };
@@ -559,7 +607,7 @@ TEST_F(RetriedFetch, StatusesAndRetryAfterDecideTheWaits) {
     bytes[bytes.find(payload) + payload.size() / 2] ^= 0x20;
     return bytes;
   }();
-  const Answer damaged = [crcDamaged](httplib::Response& res) {
+  const Answer damaged = [crcDamaged](const httplib::Request&, httplib::Response& res) {
     res.set_content(crcDamaged, "application/zip");
   };
   const struct {
@@ -595,6 +643,40 @@ TEST_F(RetriedFetch, StatusesAndRetryAfterDecideTheWaits) {
       ASSERT_FALSE(s);
       EXPECT_THAT(s.error().message(), StartsWith(c.error));
     }
+  }
+}
+
+// A retry asks for the rest where the server takes ranges and names its copy; it starts again
+// from the first byte where it does not, or where the copy changed. Either way each byte is
+// written once and the archive passes its checks.
+TEST_F(RetriedFetch, ADroppedDownloadResumesWhereTheServerAllows) {
+  const std::string etag = "\"v1\"";
+  const std::string date = "Fri, 01 Jan 2027 00:00:00 GMT";
+  const std::size_t half = archive.size() / 2;
+  const std::string resumeFrom = "bytes=" + std::to_string(half) + "-|";
+  const struct {
+    const char* what;
+    Answer first, second;
+    std::string secondAsked;  // "Range|If-Range"
+    std::size_t bytes;        // sent in all
+  } cases[] = {
+      {"ETag", part(0.5, false, etag), ranges(etag), resumeFrom + etag, archive.size()},
+      {"Last-Modified", part(0.5, false, date), ranges(date), resumeFrom + date, archive.size()},
+      {"no Accept-Ranges", part(0.5, false), ranges(etag), "|", half + archive.size()},
+      {"a 200 to the range", part(0.5, false, etag), wholeWhatever(), resumeFrom + etag,
+       half + archive.size()},
+      {"the ETag changed", part(0.5, false, etag), ranges("\"v2\""), resumeFrom + etag,
+       half + archive.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answerWith({c.first, c.second});
+    const auto s = fetch(retrying());
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(s->size, archive.size());
+    EXPECT_THAT(rangesAsked(), ElementsAre("|", c.secondAsked));
+    EXPECT_EQ(bytesOut, c.bytes);
+    EXPECT_EQ(readAll(dest + "/src/main.c"), "int main(void) { return 0; }\n");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "net/ca_setup.h"
+#include "net/proxy.h"
 #include "net/redirect.h"
 
 namespace recomp::net {
@@ -323,6 +324,7 @@ Result<Response> get(std::string_view url, const GetOptions& options,
     return fail(fmt::format("Get \"{}\": {}", address, s.error().message()));
   }
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+  useSystemProxy(c, address);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, t.httpsOnly ? "https" : "http,https");

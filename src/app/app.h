@@ -220,9 +220,10 @@ struct App final : gfx::Game {
     std::chrono::system_clock::time_point start;
     sys::File log;  // the per-build log, when it could be opened
     std::atomic<bool> cancelled{false};
-    std::string reason;             // the task's own copy of the reasons it gave
-    std::optional<Error> logError;  // the first write to `log` that failed
-    bool ended = false;             // guarded by mu; set when the task is done
+    std::atomic<bool> closing{false};  // set before `cancelled` when the window closes
+    std::string reason;                // the task's own copy of the reasons it gave
+    std::optional<Error> logError;     // the first write to `log` that failed
+    bool ended = false;                // guarded by mu; set when the task is done
   };
   // Waits for the current build task to end (app.cpp; tests and shutdown paths only).
   void waitForBuild();

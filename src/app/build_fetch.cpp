@@ -31,6 +31,7 @@ Status App::fetchSource(BuildJob& job, const std::string& repo, const std::strin
        .tempDir = sys::tempDir(),
        .keepDir = keepDir,
        .cancel = &job.cancelled,
+       .closing = &job.closing,
        .onOrigin =
            [&](const net::ArchiveOrigin& origin) {
              if (origin.dropped) {

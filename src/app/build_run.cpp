@@ -297,8 +297,12 @@ void App::stopBuildForExit() {
   const std::shared_ptr<BuildJob> job = currentJob;
   {
     std::lock_guard lock{mu};
-    // A task between starting the setup and storing its id sees this and ends it itself.
-    if (job) job->cancelled = true;
+    // A task between starting the setup and storing its id sees this and ends it itself. A
+    // download is kept for the next build, unlike after a Cancel.
+    if (job) {
+      job->closing = true;
+      job->cancelled = true;
+    }
   }
   killSetup();
   if (!job) return;

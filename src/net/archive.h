@@ -57,6 +57,9 @@ struct FetchRequest {
   // none. Refs that can move are never kept.
   std::string keepDir{};
   const std::atomic<bool>* cancel = nullptr;  // aborts the download or unpacking when set
+  // Set before `cancel` when the program is closing: a commit's partial download then stays for
+  // the next build to resume, as after a failure (a cancel of the user's removes it).
+  const std::atomic<bool>* closing = nullptr;
   // Told, each when set: where the archive comes from; the download's bytes so far and its
   // announced size (0 when none, see GetOptions::onProgress); the files unpacked so far.
   std::function<void(const ArchiveOrigin&)> onOrigin{};

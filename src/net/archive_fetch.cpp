@@ -48,7 +48,7 @@ void writingTo(const FetchRequest& r, const std::string& folder) {
 }
 
 // The file a download goes to, made at the first byte: closed and removed on every path out,
-// unless it was given the kept archive's name.
+// unless it was given the kept archive's name or is kept for the next build to resume.
 class DownloadFile {
  public:
   DownloadFile() = default;
@@ -56,8 +56,22 @@ class DownloadFile {
   DownloadFile& operator=(const DownloadFile&) = delete;
   ~DownloadFile() {
     if (file_) (void)file_->close();
-    if (!path_.empty()) (void)sys::removeFile(path_);
+    if (!path_.empty() && !keep_) (void)sys::removeFile(path_);
   }
+
+  // Opens the resumable partial download at `path` (made when missing), with the bytes an
+  // earlier build left there; an error when another installer holds it.
+  Status openAt(const std::string& path, const std::string& folder) {
+    auto f = sys::File::openHeld(path);
+    if (!f) return std::unexpected(f.error().as(Fault::destination));
+    path_ = path;
+    folder_ = folder;
+    size_ = sys::fileSize(path).value_or(0);
+    file_.emplace(std::move(*f));
+    return {};
+  }
+  // Leaves the file where it is when this goes.
+  void keepForLater() { keep_ = true; }
 
   bool isOpen() const { return file_.has_value(); }
   const std::string& path() const { return path_; }
@@ -125,6 +139,7 @@ class DownloadFile {
   std::string path_;
   std::string folder_;
   std::uint64_t size_ = 0;
+  bool keep_ = false;
 };
 
 // Unpacks the archive at `path` into dest once dest's drive has room for it.
@@ -169,10 +184,19 @@ bool statusWorthAnother(long status) {
 // the server said about resuming it.
 struct Partial {
   DownloadFile file;
+  // A commit's download in the keep folder, which an earlier build may have begun; "" for
+  // others (and where another installer holds it).
+  std::string resumePath;
+  bool keepable = false;  // the keep folder is there: a commit's download is made in it
   bool inKeepFolder = false;
   std::string validator;  // "" when the next attempt must start from the first byte
   bool ranges = false;
   Clock::time_point started = Clock::now();
+
+  std::string validatorPath() const {
+    return resumePath.substr(0, resumePath.size() - resumeSuffix.size()) +
+           std::string{validatorSuffix};
+  }
 
   // Whether the next attempt asks for the rest only.
   bool resumable() const {
@@ -184,13 +208,19 @@ struct Partial {
 // then, once it is whole, its unpacking; `keptPath` is where a commit's archive is kept, or "".
 Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath, Partial& partial) {
   const std::string url = r.archiveBase + "/" + r.repo + "/archive/" + r.ref + ".zip";
-  // A commit's download is made in the keep folder, so that the rename into place stays on one
-  // file system; where that folder cannot be had, it is made as any other download and not kept.
-  const bool keepable = !keptPath.empty() && sys::makeDirs(r.keepDir, 0755);
+  const bool keepable = partial.keepable;
   DownloadFile& file = partial.file;
   std::optional<Error> fileError;
   const auto openFile = [&]() -> Status {
     if (file.isOpen()) return {};
+    if (!partial.resumePath.empty()) {
+      writingTo(r, r.keepDir);
+      if (file.openAt(partial.resumePath, r.keepDir)) {
+        partial.inKeepFolder = true;
+        return {};
+      }
+      partial.resumePath.clear();  // another installer's now: a file of this build's own
+    }
     const auto made = keepable ? file.open({{r.keepDir, partSuffix}, {r.tempDir, ".zip"}}, r)
                                : file.open({{r.tempDir, ".zip"}}, r);
     if (!made) {
@@ -226,6 +256,15 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath, Partial
     }
     if (body.status != 206 && file.isOpen()) file.discard();
     if (auto s = openFile(); !s) return s;
+    if (!partial.resumePath.empty()) {
+      // Written before the bytes, so that the next build can resume whatever happens to this
+      // one; without a validator it would have to start again anyway.
+      if (partial.ranges && !partial.validator.empty()) {
+        (void)sys::writeFileAtomic(partial.validatorPath(), partial.validator, 0600);
+      } else {
+        (void)sys::removeFile(partial.validatorPath());
+      }
+    }
     if (body.announced == 0) return {};
     return roomFor(r, file.folder(), body.announced);
   };
@@ -258,6 +297,7 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath, Partial
   Fetched done{.size = file.size(), .downloading = Clock::now() - partial.started};
   std::string archive = file.path();
   const bool kept = partial.inKeepFolder && file.keepAs(keptPath);
+  if (!partial.resumePath.empty()) (void)sys::removeFile(partial.validatorPath());
   if (kept) {
     archive = keptPath;
     removeOtherKeptArchives(r.keepDir, r.repo, sys::fileName(keptPath));
@@ -299,16 +339,45 @@ bool waitBeforeAttempt(const FetchRequest& r, std::chrono::milliseconds wait, st
 Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
   const std::size_t attempts = r.retry.waits.size() + 1;
   Partial partial;
+  // A commit's download is made in the keep folder, so that the rename into place stays on one
+  // file system; where that folder cannot be had, it is made as any other download and not kept.
+  partial.keepable = !keptPath.empty() && sys::makeDirs(r.keepDir, 0755);
+  if (partial.keepable) {
+    partial.resumePath = keptPath + std::string{resumeSuffix};
+    // What an earlier build left: resumed when the server's copy is still the one it named.
+    writingTo(r, r.keepDir);
+    if (partial.file.openAt(partial.resumePath, r.keepDir)) {
+      partial.inKeepFolder = true;
+      auto validator = sys::readFile(partial.validatorPath());
+      if (validator && partial.file.size() > 0) {
+        partial.validator = std::move(*validator);
+        partial.ranges = true;
+      }
+    } else {
+      partial.resumePath.clear();
+    }
+  }
+  // A download that did not complete stays for the next build, unless the user cancelled it.
+  const auto leave = [&](Result<Fetched> result) {
+    const bool cancelled = stopped(r.cancel) && !stopped(r.closing);
+    if (!result && !partial.resumePath.empty() && !cancelled && partial.resumable() &&
+        result.error().fault() != Fault::source) {
+      partial.file.keepForLater();
+    } else if (!partial.resumePath.empty() && !result) {
+      (void)sys::removeFile(partial.validatorPath());
+    }
+    return result;
+  };
   for (std::size_t attempt = 1;; ++attempt) {
     Attempt tried = downloadOnce(r, keptPath, partial);
     if (tried.result || !tried.worthAnother || attempt == attempts || stopped(r.cancel)) {
-      return std::move(tried.result);
+      return leave(std::move(tried.result));
     }
     auto wait = r.retry.waits[attempt - 1];
     if (tried.retryAfter)
       wait = std::min<std::chrono::milliseconds>(*tried.retryAfter, r.retry.retryAfterCap);
     if (!waitBeforeAttempt(r, wait, attempt + 1, attempts, tried.result.error())) {
-      return fail(fmt::format("downloading {}: cancelled", r.repo), Fault::cancelled);
+      return leave(fail(fmt::format("downloading {}: cancelled", r.repo), Fault::cancelled));
     }
   }
 }

@@ -13,6 +13,12 @@ namespace recomp::net {
 inline constexpr std::string_view downloadPrefix = "recomp-";
 inline constexpr std::string_view partSuffix = ".part";
 
+// A commit's download that did not complete, kept for the next build to resume: the kept
+// archive's name followed by ".part", and beside it, followed by ".validator", what the server
+// called its copy (for If-Range).
+inline constexpr std::string_view resumeSuffix = ".part";
+inline constexpr std::string_view validatorSuffix = ".validator";
+
 // 40 hexadecimal digits, as a commit id is written.
 bool isCommitId(std::string_view s);
 
@@ -22,7 +28,8 @@ bool isCommitId(std::string_view s);
 // repositories never share a name. Nothing when `commit` is not a commit id.
 std::optional<std::string> keptArchiveName(std::string_view repo, std::string_view commit);
 
-// Removes from `dir` every kept archive of `repo` other than the file `keep`.
+// Removes from `dir` every kept archive of `repo` other than the file `keep`, with the partial
+// downloads of those other commits.
 void removeOtherKeptArchives(std::string_view dir, std::string_view repo, std::string_view keep);
 
 // Removes from `dir` the downloads' ".part" files that no live process holds: those of

@@ -37,6 +37,10 @@ class File {
   // deletion.
   static Result<File> createHeldTemp(std::string_view dir, std::string_view prefix,
                                      std::string_view suffix);
+  // Opens the file at `path` to write at its end, made (readable and writable by the user only)
+  // when missing, and held as createHeldTemp's files are; an error when another process holds
+  // it. A link at `path` is not followed.
+  static Result<File> openHeld(std::string_view path);
 
   bool isOpen() const;
   const std::string& path() const { return path_; }

@@ -81,6 +81,15 @@ Result<std::optional<File>> File::openTemp(std::string path, bool held) {
   return std::optional<File>{std::move(f)};
 }
 
+Result<File> File::openHeld(std::string_view path) {
+  File f;
+  f.path_ = std::string{path};
+  f.fd_ = ::open(f.path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (f.fd_ < 0) return systemError("open", path, errno);
+  if (!lockWhole(f.fd_)) return systemError("lock", path, errno);
+  return f;
+}
+
 Status File::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());

@@ -17,9 +17,11 @@ std::unexpected<Error> systemError(std::string_view op, std::string_view path, D
   return fail(std::string{op} + " " + std::string{path} + ": " + message);
 }
 
-// A held file is not shared for deletion, so no other process can remove it while it is open.
+// A held file is shared for reading only, so no other process can write or remove it while it
+// is open.
 HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes, bool held = false) {
-  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (held ? 0 : FILE_SHARE_DELETE);
+  const DWORD sharing =
+      held ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   return CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
                      disposition, attributes, nullptr);
 }
@@ -63,6 +65,19 @@ Result<std::optional<File>> File::openTemp(std::string path, bool held) {
   if (f.handle_ != INVALID_HANDLE_VALUE) return std::optional<File>{std::move(f)};
   if (GetLastError() == ERROR_FILE_EXISTS) return std::nullopt;
   return systemError("open", f.path_, GetLastError());
+}
+
+Result<File> File::openHeld(std::string_view path) {
+  File f;
+  f.path_ = std::string{path};
+  f.handle_ =
+      CreateFileW(widen(f.path_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
+  if (!SetFilePointerEx(f.handle_, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    return systemError("seek", path, GetLastError());
+  }
+  return f;
 }
 
 Status File::write(std::string_view bytes) {

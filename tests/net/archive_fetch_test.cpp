@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 #include "sys/file.h"
+#include "sys/fs.h"
 #include "sys/paths.h"
 
 namespace recomp::net {
@@ -516,16 +517,17 @@ class RetriedFetch : public Fetch {
       res.set_content(archive, "application/zip");
     };
   }
-  Answer part(double share, bool stall, std::string validator = "") {
-    return [this, share, stall, validator](const httplib::Request&, httplib::Response& res) {
+  // A stall holds at gates[gate].
+  Answer part(double share, bool stall, std::string validator = "", std::size_t gate = 0) {
+    return [this, share, stall, validator, gate](const httplib::Request&, httplib::Response& res) {
       if (!validator.empty()) describe(res, validator);
       res.status = 200;
       const auto cut = static_cast<std::size_t>(static_cast<double>(archive.size()) * share);
       res.set_content_provider(
           archive.size(), "application/zip",
-          [this, cut, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          [this, cut, stall, gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
             if (offset >= cut) {
-              if (stall) gates[0].hold();
+              if (stall) gates[gate].hold();
               return false;
             }
             bytesOut += cut;
@@ -677,6 +679,85 @@ TEST_F(RetriedFetch, ADroppedDownloadResumesWhereTheServerAllows) {
     EXPECT_THAT(rangesAsked(), ElementsAre("|", c.secondAsked));
     EXPECT_EQ(bytesOut, c.bytes);
     EXPECT_EQ(readAll(dest + "/src/main.c"), "int main(void) { return 0; }\n");
+  }
+}
+
+// A commit's download that did not complete stays in the keep folder with what the server
+// called its copy, and the next fetch asks for the rest only; a Cancel removes it, closing the
+// program does not, and without a validator there is nothing worth keeping.
+TEST_F(RetriedFetch, ThePartOfACommitsDownloadIsResumedByTheNextFetch) {
+  const std::string etag = "\"v1\"";
+  const std::string keptName = "owner%2Fname-" + std::string{commit} + ".zip";
+  const std::string keepDir = tmp.path("keep");
+  const std::size_t half = archive.size() / 2;
+  const struct {
+    const char* what;
+    Answer first;
+    bool cancel, closing;
+    std::size_t gate;
+    std::vector<std::string> left;  // in the keep folder after the first fetch
+    std::string secondAsked;
+    std::size_t bytes;
+  } cases[] = {
+      {"a dropped connection",
+       part(0.5, false, etag),
+       false,
+       false,
+       0,
+       {keptName + ".part", keptName + ".validator"},
+       "bytes=" + std::to_string(half) + "-|" + etag,
+       archive.size()},
+      {"the program closing",
+       part(0.5, true, etag, 1),
+       true,
+       true,
+       1,
+       {keptName + ".part", keptName + ".validator"},
+       "bytes=" + std::to_string(half) + "-|" + etag,
+       archive.size()},
+      {"a Cancel", part(0.5, true, etag, 2), true, false, 2, {}, "|", half + archive.size()},
+      {"no validator", part(0.5, false), false, false, 0, {}, "|", half + archive.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(keepDir);
+    cancel = false;
+    std::atomic<bool> closing{false};
+    answerWith({c.first, ranges(etag)});
+    auto r = request();  // one attempt
+    r.keepDir = keepDir;
+    r.closing = &closing;
+    std::thread stopper;
+    if (c.cancel) {
+      stopper = std::thread([&] {
+        gates[c.gate].awaitReached();
+        // The half that was sent is in the file before the stop (a bound turns a hang into a
+        // failure).
+        const std::string partPath = keepDir + "/" + keptName + ".part";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (sys::fileSize(partPath).value_or(0) < half &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::yield();
+        }
+        closing = c.closing;
+        cancel = true;
+      });
+    }
+    ASSERT_FALSE(fetch(r));
+    if (stopper.joinable()) stopper.join();
+    EXPECT_EQ(tree(keepDir), c.left);
+    if (!c.left.empty()) {
+      EXPECT_EQ(readAll(keepDir + "/" + keptName + ".validator"), etag);
+    }
+
+    cancel = false;
+    const auto s = fetch(r);
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(s->size, archive.size());
+    EXPECT_THAT(rangesAsked(), ElementsAre("|", c.secondAsked));
+    EXPECT_EQ(bytesOut, c.bytes);
+    EXPECT_THAT(tree(keepDir), ElementsAre(keptName));
+    EXPECT_EQ(readAll(keepDir + "/" + keptName), archive);
   }
 }
 

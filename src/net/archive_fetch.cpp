@@ -246,8 +246,9 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath, Partial
   // A whole body (200) replaces what earlier attempts left; a range must go on where they
   // stopped.
   options.onBodyStart = [&](const BodyStart& body) -> Status {
-    partial.validator = body.validator;
-    partial.ranges = body.ranges;
+    // A 206 shows that ranges work, and the If-Range that it answered named its copy.
+    if (body.status != 206 || !body.validator.empty()) partial.validator = body.validator;
+    partial.ranges = body.ranges || body.status == 206;
     if (body.status == 206 && body.rangeStart != from) {
       partial.validator.clear();
       return fail(fmt::format("downloading {}: the server resumed at byte {}, not {}", r.repo,

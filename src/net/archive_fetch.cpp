@@ -67,6 +67,7 @@ class DownloadFile {
     path_ = path;
     folder_ = folder;
     size_ = sys::fileSize(path).value_or(0);
+    resumable_ = true;
     file_.emplace(std::move(*f));
     return {};
   }
@@ -118,13 +119,16 @@ class DownloadFile {
     return {};
   }
 
-  // Drops what was written: closed and removed, so that the next write makes a new file.
-  void discard() {
+  // Drops what was written: a resumable partial is emptied where it is, any other file closed
+  // and removed, so that the next write makes a new one.
+  Status discard() {
+    size_ = 0;
+    if (file_ && resumable_) return file_->truncate();
     if (file_) (void)file_->close();
     file_.reset();
     if (!path_.empty()) (void)sys::removeFile(path_);
     path_.clear();
-    size_ = 0;
+    return {};
   }
 
   // Renames the complete file to `to`, which then stays; false when it cannot be renamed.
@@ -139,6 +143,7 @@ class DownloadFile {
   std::string path_;
   std::string folder_;
   std::uint64_t size_ = 0;
+  bool resumable_ = false;  // opened by openAt
   bool keep_ = false;
 };
 
@@ -255,7 +260,9 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath, Partial
                               body.rangeStart, from),
                   Fault::network);
     }
-    if (body.status != 206 && file.isOpen()) file.discard();
+    if (body.status != 206 && file.isOpen()) {
+      if (auto d = file.discard(); !d) return d;
+    }
     if (auto s = openFile(); !s) return s;
     if (!partial.resumePath.empty()) {
       // Written before the bytes, so that the next build can resume whatever happens to this
@@ -345,17 +352,20 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
   partial.keepable = !keptPath.empty() && sys::makeDirs(r.keepDir, 0755);
   if (partial.keepable) {
     partial.resumePath = keptPath + std::string{resumeSuffix};
-    // What an earlier build left: resumed when the server's copy is still the one it named.
-    writingTo(r, r.keepDir);
-    if (partial.file.openAt(partial.resumePath, r.keepDir)) {
-      partial.inKeepFolder = true;
-      auto validator = sys::readFile(partial.validatorPath());
-      if (validator && partial.file.size() > 0) {
-        partial.validator = std::move(*validator);
-        partial.ranges = true;
+    // What an earlier build left is resumed when the server's copy is still the one it named;
+    // without one, the file is made at the first byte as any download.
+    if (sys::fileExists(partial.resumePath)) {
+      writingTo(r, r.keepDir);
+      if (partial.file.openAt(partial.resumePath, r.keepDir)) {
+        partial.inKeepFolder = true;
+        auto validator = sys::readFile(partial.validatorPath());
+        if (validator && partial.file.size() > 0) {
+          partial.validator = std::move(*validator);
+          partial.ranges = true;
+        }
+      } else {
+        partial.resumePath.clear();  // another installer's
       }
-    } else {
-      partial.resumePath.clear();
     }
   }
   // A download that did not complete stays for the next build, unless the user cancelled it.

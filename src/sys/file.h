@@ -47,6 +47,8 @@ class File {
 
   // Writes all of `bytes` (one write call where the system allows it).
   Status write(std::string_view bytes);
+  // Empties the file: what is written next starts at its first byte.
+  Status truncate();
   // Closes the file, reporting what the system says about it.
   Status close();
 

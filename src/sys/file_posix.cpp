@@ -102,6 +102,14 @@ Status File::write(std::string_view bytes) {
   return {};
 }
 
+Status File::truncate() {
+  // Writes of an append-only file go to the end, which is then its start again.
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) {
+    return systemError("truncate", path_, errno);
+  }
+  return {};
+}
+
 Status File::close() {
   if (fd_ < 0) return {};
   const int rc = ::close(std::exchange(fd_, -1));

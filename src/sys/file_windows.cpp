@@ -92,6 +92,13 @@ Status File::write(std::string_view bytes) {
   return {};
 }
 
+Status File::truncate() {
+  if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+    return systemError("truncate", path_, GetLastError());
+  }
+  return {};
+}
+
 Status File::close() {
   if (handle_ == INVALID_HANDLE_VALUE) return {};
   if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {

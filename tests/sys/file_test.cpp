@@ -33,5 +33,31 @@ TEST(HeldFile, OnlyAnOpenHeldFileIsKeptFromRemoval) {
   EXPECT_FALSE(removeIfUnheld(tmp.path("missing.part")));
 }
 
+// A resumable file: made when missing, written at its end when reopened, held against a
+// second writer while open, and emptied in place.
+TEST(HeldFile, OpenHeldGoesOnAtTheEndAndHoldsTheFile) {
+  test::TempDir tmp;
+  const std::string path = tmp.path("owner%2Fname.zip.part");
+  {
+    auto first = File::openHeld(path);
+    ASSERT_TRUE(first) << first.error().message();
+    ASSERT_TRUE(first->write("half"));
+    EXPECT_FALSE(File::openHeld(path)) << "a second writer while it is held";
+    EXPECT_FALSE(removeIfUnheld(path));
+  }
+  auto again = File::openHeld(path);
+  ASSERT_TRUE(again) << again.error().message();
+  ASSERT_TRUE(again->write(" and the rest"));
+  ASSERT_TRUE(again->close());
+  EXPECT_EQ(readFile(path).value_or(""), "half and the rest");
+
+  auto emptied = File::openHeld(path);
+  ASSERT_TRUE(emptied) << emptied.error().message();
+  ASSERT_TRUE(emptied->truncate());
+  ASSERT_TRUE(emptied->write("anew"));
+  ASSERT_TRUE(emptied->close());
+  EXPECT_EQ(readFile(path).value_or(""), "anew");
+}
+
 }  // namespace
 }  // namespace recomp::sys

@@ -23,9 +23,11 @@
 #include "gfx/game.h"
 #include "gfx/wake_line.h"
 #include "port/build_place.h"
+#include "net/archive.h"
 #include "port/manifest.h"
 #include "port/release.h"
 #include "port/state.h"
+#include "sys/disk_space.h"
 #include "sys/file.h"
 #include "sys/file_lock.h"
 #include "term/proc.h"
@@ -101,6 +103,9 @@ struct App final : gfx::Game {
   std::int64_t pid = 0;  // running setup command; 0 when none
   std::string reason;
   std::string logPath;  // the current build's log; written on the UI thread, read by Draw
+  // Why the current build's log stops short (it could not be written to its end); "" when it
+  // is whole or there is none. Set by the build task's finish, shown by the result screens.
+  std::string logTrouble;
   std::string newTag;
   std::string newURL;
   std::vector<std::function<void()>> later;
@@ -153,14 +158,20 @@ struct App final : gfx::Game {
   // `mu`: tabs become four spaces, CR starts the open line afresh, LF finishes it and applies
   // a step line, invalid UTF-8 becomes U+FFFD, and only the newest 5000 lines are kept.
   // With a build's generation, nothing happens once a newer build has started.
+  // The log's write failure, if any, is returned; the transcript is written all the same.
   static constexpr std::uint64_t anyBuild = 0;
-  void out(std::string_view s, sys::File* logf, std::uint64_t gen = anyBuild);
+  Status out(std::string_view s, sys::File* logf, std::uint64_t gen = anyBuild);
   // Sets `reason` under `mu` (with a generation: only while that build is the current one).
   void setReason(std::string s, std::uint64_t gen = anyBuild);
 
   // Ends a process tree; Cancel and the window's close use it for a running setup (tests
   // replace it).
   std::function<void(std::int64_t)> kill = term::Kill;
+  // The free space of a folder's drive, asked before a source is downloaded and unpacked
+  // (tests replace it).
+  std::function<Result<sys::DiskSpace>(std::string_view)> diskSpace = sys::diskSpace;
+  // How downloads meet a bad connection (tests make the waits short).
+  net::RetryPlan fetchRetry;
 
   // ---- screen_frame.cpp: the frame operations ----------------------------------------------
   // k from the display; one tick (close, queued work, clicks, cursor shape); one frame
@@ -182,6 +193,7 @@ struct App final : gfx::Game {
   void drawWork(gfx::DrawList& target);
   void drawDone(gfx::DrawList& target);
   void drawFail(gfx::DrawList& target);
+  void drawLogTrouble(gfx::DrawList& target);  // screen_result.cpp: under both result screens
   // ---- screen_shots.cpp: the scene step of a tick and the save step of a finished frame -----
   void shotScene();
   void saveShot(const gfx::DrawList& target);
@@ -228,8 +240,10 @@ struct App final : gfx::Game {
     std::chrono::system_clock::time_point start;
     sys::File log;  // the per-build log, when it could be opened
     std::atomic<bool> cancelled{false};
-    std::string reason;  // the task's own copy of the reasons it gave
-    bool ended = false;  // guarded by mu; set when the task is done
+    std::atomic<bool> closing{false};  // set before `cancelled` when the window closes
+    std::string reason;                // the task's own copy of the reasons it gave
+    std::optional<Error> logError;     // the first write to `log` that failed
+    bool ended = false;                // guarded by mu; set when the task is done
   };
   // Waits for the current build task to end (app.cpp; tests and shutdown paths only).
   void waitForBuild();
@@ -241,9 +255,13 @@ struct App final : gfx::Game {
   void killSetup();
   std::int64_t runBuild(BuildJob& job);
   // build_fetch.cpp: puts one source in place, telling the screen and the log how it goes;
-  // false after a failure, which it reports.
-  bool fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
-                   const std::string& dir);
+  // after a failure, which it reports in the transcript, the error is the build's reason
+  // (empty for a cancel) with the failure's fault. `room` is what the setup needs in `dir`.
+  Status fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
+                     const std::string& dir, std::uint64_t room);
+  // build_run.cpp: a line of the build's own for the transcript and its log, whose first
+  // failure to be written is kept in the job.
+  void say(BuildJob& job, std::string_view s);
   void finish(std::int64_t code, BuildJob& job);
 
   // build_guard.cpp: the lock on the build root that a build holds for its whole life,

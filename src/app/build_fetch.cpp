@@ -1,24 +1,27 @@
 // One source of a build put in place: announced, fetched with its progress on screen, and its
-// size and times written to the log.
+// size and times written to the log; a failure turned into the build's reason.
 #include <fmt/format.h>
 
+#include <mutex>
 #include <optional>
 
 #include "app/app.h"
 #include "app/build_fetch_progress.h"
 #include "net/archive.h"
+#include "port/fetch_reason.h"
 #include "port/transfer_text.h"
 #include "sys/paths.h"
 
 namespace recomp::app {
 
-bool App::fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
-                      const std::string& dir) {
-  sys::File* logf = job.log.isOpen() ? &job.log : nullptr;
-  const auto say = [&](std::string_view s) { out(s, logf, job.generation); };
+Status App::fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
+                        const std::string& dir, std::uint64_t room) {
   const std::string announcement = fmt::format("Downloading {} ({})", repo, ref);
   bool announced = false;
   FetchProgress progress{*this, job.generation, repo};
+  std::string writingTo = dir;
+  std::optional<std::string> tooLittleRoom;  // the sentence of a failed space check
+  std::size_t attempts = 1;                  // of the download so far
 
   const auto fetched = net::fetch(
       {.archiveBase = archiveBase,
@@ -28,33 +31,58 @@ bool App::fetchSource(BuildJob& job, const std::string& repo, const std::string&
        .tempDir = sys::tempDir(),
        .keepDir = keepDir,
        .cancel = &job.cancelled,
+       .closing = &job.closing,
        .onOrigin =
            [&](const net::ArchiveOrigin& origin) {
              if (origin.dropped) {
-               say(fmt::format("The kept archive failed a check and was removed: {}\n",
-                               origin.dropped->message()));
+               say(job, fmt::format("The kept archive failed a check and was removed: {}\n",
+                                    origin.dropped->message()));
              }
-             say(announcement + (origin.kept ? " (kept from an earlier download)\n" : "\n"));
+             say(job, announcement + (origin.kept ? " (kept from an earlier download)\n" : "\n"));
              announced = true;
              progress.origin(origin.kept);
            },
        .onDownload = [&](std::uint64_t received,
                          std::uint64_t total) { progress.downloaded(received, total); },
        .onUnpack = [&](std::size_t written,
-                       std::size_t files) { progress.unpacked(written, files); }});
-  if (!announced) say(announcement + "\n");  // a working copy: nothing was read
+                       std::size_t files) { progress.unpacked(written, files); },
+       .roomAfter = room,
+       .checkSpace = [&](const std::string& folder, std::uint64_t bytes) -> Status {
+         // A drive that cannot tell its free space is let be: writing it says what is wrong.
+         const auto space = diskSpace(folder);
+         if (!space || space->free >= bytes) return {};
+         tooLittleRoom = port::spaceReason(repo, space->drive, bytes, space->free);
+         return fail(*tooLittleRoom, Fault::destination);
+       },
+       .onWritingTo = [&](const std::string& folder) { writingTo = folder; },
+       .retry = fetchRetry,
+       .onRetry =
+           [&](const net::RetryWait& wait) {
+             if (wait.attempt != attempts) {
+               attempts = wait.attempt;
+               say(job, wait.cause->message() + "\n");
+             }
+             std::lock_guard lock{mu};
+             if (generation == job.generation) {
+               stepText = port::retryText(wait.left, wait.attempt, wait.attempts);
+             }
+           }});
+  if (!announced) say(job, announcement + "\n");  // a working copy: nothing was read
 
   if (!fetched) {
-    say(fetched.error().message() + "\n");
-    return false;
+    say(job, fetched.error().message() + "\n");
+    const Fault fault = job.cancelled ? Fault::cancelled : fetched.error().fault();
+    if (tooLittleRoom) return fail(*tooLittleRoom, fault);
+    return fail(port::fetchReason(repo, ref, fetched.error().as(fault), writingTo, attempts),
+                fault);
   }
   if (fetched->leftAlone) {
-    say(fmt::format("{}: a working copy is there, left as it is\n", repo));
+    say(job, fmt::format("{}: a working copy is there, left as it is\n", repo));
   } else {
     const auto downloading = fetched->kept ? std::nullopt : std::optional{fetched->downloading};
-    say(port::sourceLogLine(repo, fetched->size, downloading, fetched->unpacking) + "\n");
+    say(job, port::sourceLogLine(repo, fetched->size, downloading, fetched->unpacking) + "\n");
   }
-  return true;
+  return {};
 }
 
 }  // namespace recomp::app

@@ -30,10 +30,6 @@ constexpr std::string_view archName = "arm64";
 constexpr std::string_view archName = "amd64";
 #endif
 
-struct SourceItem {
-  std::string repo, ref, dir;
-};
-
 // The per-build log's file name without ".log": <name>-<YYYYMMDD-HHMMSS> in local time.
 std::string logFileName(std::string_view repo, std::time_t when) {
   const sys::LocalTime t = sys::localTime(when);
@@ -131,25 +127,35 @@ void App::build() {
       });
 }
 
-std::int64_t App::runBuild(BuildJob& job) {
+void App::say(BuildJob& job, std::string_view s) {
   sys::File* logf = job.log.isOpen() ? &job.log : nullptr;
-  const auto say = [&](std::string_view s) { out(s, logf, job.generation); };
+  if (auto logged = out(s, logf, job.generation); !logged && !job.logError) {
+    job.logError = logged.error();
+  }
+}
+
+std::int64_t App::runBuild(BuildJob& job) {
+  const auto say = [&](std::string_view s) { this->say(job, s); };
   // The task keeps its own copy of the reason for when a newer build has taken the fields.
   const auto giveReason = [&](std::string s) {
     job.reason = s;
     setReason(std::move(s), job.generation);
   };
 
-  std::vector<SourceItem> sources{{m.Repo, std::string{port::commit}, job.buildDir}};
+  struct SourceItem {
+    std::string repo, ref, dir;
+    std::uint64_t room = 0;  // what the setup needs beside the source's own files
+  };
+  std::vector<SourceItem> sources{{m.Repo, std::string{port::commit}, job.buildDir, m.SetupSpace}};
   for (const auto& s : m.Sources)
     sources.push_back({s.Repo, s.Ref, sys::joinPath({job.root, s.Dir})});
 
   for (const auto& source : sources) {
     if (job.cancelled) return -1;
-    if (!fetchSource(job, source.repo, source.ref, source.dir)) {
-      if (!job.cancelled) {
-        giveReason("Could not download " + source.repo +
-                   ". Check the internet connection and try again.");
+    if (auto fetched = fetchSource(job, source.repo, source.ref, source.dir, source.room);
+        !fetched) {
+      if (!job.cancelled && fetched.error().fault() != Fault::cancelled) {
+        giveReason(fetched.error().message());
       }
       return -1;
     }
@@ -260,14 +266,26 @@ void App::finish(std::int64_t code, BuildJob& job) {
   why = upperFirst(std::move(why));
 
   if (job.log.isOpen()) {
-    (void)job.log.write(
+    const auto keepFirst = [&](const Status& s) {
+      if (!s && !job.logError) job.logError = s.error();
+    };
+    keepFirst(job.log.write(
         fmt::format("\n== exit code {} after {}\n", code,
-                    port::formatDuration(std::chrono::system_clock::now() - job.start)));
+                    port::formatDuration(std::chrono::system_clock::now() - job.start))));
+    keepFirst(job.log.close());
     port::note(fmt::format("setup exit {}: {} (its output: {})", code, why, job.log.path()));
-    (void)job.log.close();
   } else {
     port::note(fmt::format("setup exit {}: {}", code, why));
   }
+  // A log that stops short is said beside the outcome, which stays the setup's.
+  std::string trouble;
+  if (job.logError) {
+    trouble =
+        fmt::format("The build's log could not be written to its end: {}", job.logError->message());
+    port::note(
+        fmt::format("per-build log {} stops short: {}", job.log.path(), job.logError->message()));
+  }
+  if (current) logTrouble = std::move(trouble);
 }
 
 void App::cancel() {
@@ -301,8 +319,12 @@ void App::stopBuildForExit() {
   const std::shared_ptr<BuildJob> job = currentJob;
   {
     std::lock_guard lock{mu};
-    // A task between starting the setup and storing its id sees this and ends it itself.
-    if (job) job->cancelled = true;
+    // A task between starting the setup and storing its id sees this and ends it itself. A
+    // download is kept for the next build, unlike after a Cancel.
+    if (job) {
+      job->closing = true;
+      job->cancelled = true;
+    }
   }
   killSetup();
   if (!job) return;

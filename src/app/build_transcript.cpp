@@ -24,15 +24,16 @@ static_assert(boundAt > 2 * port::maxBoundedBytes(port::LineBound{}));
 
 }  // namespace
 
-void App::out(std::string_view s, sys::File* logf, std::uint64_t gen) {
+Status App::out(std::string_view s, sys::File* logf, std::uint64_t gen) {
+  Status logged;
   if (logf != nullptr && logf->isOpen()) {
     std::string copy{s};
     std::ranges::replace(copy, '\r', '\n');
-    (void)logf->write(copy);
+    logged = logf->write(copy);
   }
   std::lock_guard lock{mu};
-  if (gen != anyBuild && gen != generation) return;
-  appendTranscript(s);
+  if (gen == anyBuild || gen == generation) appendTranscript(s);
+  return logged;
 }
 
 void App::appendTranscript(std::string_view s) {

@@ -17,8 +17,17 @@ namespace recomp::app {
 namespace {
 
 constexpr std::size_t tailLines = 12;
+// The line that says the build's log stops short, above the foot of both screens.
+constexpr double logTroubleTop = ui::footLineTop - 26;
 
 }  // namespace
+
+void App::drawLogTrouble(gfx::DrawList& target) {
+  using namespace ui;
+  if (logTrouble.empty()) return;
+  kit.text(target, kit.fit(logTrouble, 14, faceRegular, contentWidth), left, logTroubleTop, 14,
+           faceRegular, warn);
+}
 
 void App::drawDone(gfx::DrawList& target) {
   using namespace ui;
@@ -39,6 +48,7 @@ void App::drawDone(gfx::DrawList& target) {
              [this] { scr = screenStart; });
   kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", left, footLineTop,
            14, faceRegular, dim);
+  drawLogTrouble(target);
 }
 
 void App::drawFail(gfx::DrawList& target) {
@@ -52,12 +62,13 @@ void App::drawFail(gfx::DrawList& target) {
 
   // A reason too long for the window pushes the panel off it: then it is not drawn at all.
   const double top = std::max(160 + 24.0 * static_cast<double>(why.size()) + 8, 220.0);
-  if (top < footLineTop)
-    kit.round(target, left, top, contentWidth, footLineTop - top, 8, consoleBack);
+  // The panel gives way to the line about the log when there is one.
+  const double bottom = logTrouble.empty() ? footLineTop : logTroubleTop - 8;
+  if (top < bottom) kit.round(target, left, top, contentWidth, bottom - top, 8, consoleBack);
   const std::vector<std::string> tail = port::outputTail(lines, tailLines);
   for (std::size_t i = 0; i < tail.size(); ++i) {
     const double y = top + 12 + consoleLineHeight * static_cast<double>(i);
-    if (y >= 490) break;  // the newest lines give way
+    if (y >= bottom - 16) break;  // the newest lines give way
     kit.text(target, kit.fit(tail[i], 12, faceMono, consoleWidth), consoleLeft, y, 12, faceMono,
              dim);
   }
@@ -68,6 +79,7 @@ void App::drawFail(gfx::DrawList& target) {
              [this, path = logPath] { open(path); });
   kit.button(target, right - 200, buttonRowTop, 200, 40, "Try again", true, true,
              [this] { build(); });
+  drawLogTrouble(target);
 }
 
 }  // namespace recomp::app

@@ -54,7 +54,10 @@ std::optional<std::string> keptArchiveName(std::string_view repo, std::string_vi
 void removeOtherKeptArchives(std::string_view dir, std::string_view repo, std::string_view keep) {
   const std::string prefix = namePrefix(repo);
   for (const sys::DirEntry& entry : sys::listDir(dir)) {
-    const std::string_view name = entry.name;
+    std::string_view name = entry.name;
+    for (const std::string_view partial : {resumeSuffix, validatorSuffix}) {
+      if (name.ends_with(partial)) name.remove_suffix(partial.size());
+    }
     // Exactly <prefix><commit>.zip: another repository whose name merely begins the same
     // has a longer name.
     if (entry.isDir || name == keep ||
@@ -63,7 +66,17 @@ void removeOtherKeptArchives(std::string_view dir, std::string_view repo, std::s
         !isCommitId(name.substr(prefix.size(), commitLength))) {
       continue;
     }
-    (void)sys::removeFile(sys::joinPath({dir, name}));
+    (void)sys::removeFile(sys::joinPath({dir, entry.name}));
+  }
+}
+
+void removeAbandonedDownloads(std::string_view dir) {
+  for (const sys::DirEntry& entry : sys::listDir(dir)) {
+    if (entry.isDir || !entry.name.starts_with(downloadPrefix) ||
+        !entry.name.ends_with(partSuffix)) {
+      continue;
+    }
+    (void)sys::removeIfUnheld(sys::joinPath({dir, entry.name}));
   }
 }
 

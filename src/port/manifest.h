@@ -37,6 +37,9 @@ struct manifest {
   std::vector<source> Sources;
   std::map<std::string, std::vector<std::string>> Setup;
   std::string Play;
+  // Bytes the setup needs in the build folder beyond the port's own source ("setupspace");
+  // 0 when the manifest does not say.
+  std::uint64_t SetupSpace = 0;
 
   // Whether `dir` holds every file of Game.Files; false for "" without touching the disk.
   bool isGame(std::string_view dir) const;

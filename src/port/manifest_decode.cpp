@@ -124,6 +124,12 @@ Result<manifest> decodeManifest(std::string_view text) {
       return {};
     });
   if (s) s = r.text(doc, "play", m.Play);
+  if (s)
+    s = r.field(doc, "setupspace", [&](const json& v) -> Status {
+      if (!v.is_number_unsigned()) return Reader::typeError("setupspace", v, "a count of bytes");
+      m.SetupSpace = v.get<std::uint64_t>();
+      return {};
+    });
   if (!s) return std::unexpected(s.error());
   return m;
 }

@@ -32,20 +32,34 @@ class File {
   // writable by the user only.
   static Result<File> createTemp(std::string_view dir, std::string_view prefix,
                                  std::string_view suffix);
+  // The same, held for as long as it is open, so that other processes can tell that it is
+  // being written: on POSIX an exclusive lock of the open file, on Windows no sharing of its
+  // deletion.
+  static Result<File> createHeldTemp(std::string_view dir, std::string_view prefix,
+                                     std::string_view suffix);
+  // Opens the file at `path` to write at its end, made (readable and writable by the user only)
+  // when missing, and held as createHeldTemp's files are; an error when another process holds
+  // it. A link at `path` is not followed.
+  static Result<File> openHeld(std::string_view path);
 
   bool isOpen() const;
   const std::string& path() const { return path_; }
 
   // Writes all of `bytes` (one write call where the system allows it).
   Status write(std::string_view bytes);
+  // Empties the file: what is written next starts at its first byte.
+  Status truncate();
   // Closes the file, reporting what the system says about it.
   Status close();
 
  private:
   // create and createNew: `fresh` allows only a file that does not exist yet.
   static Result<File> open(std::string_view path, unsigned mode, bool fresh);
-  // createTemp's file at `path`; nothing when a file of that name exists already.
-  static Result<std::optional<File>> openTemp(std::string path);
+  // createTemp's file at `path`, held when `held`; nothing when a file of that name exists
+  // already (or, held, was taken away before it could be held).
+  static Result<std::optional<File>> openTemp(std::string path, bool held);
+  static Result<File> makeTemp(std::string_view dir, std::string_view prefix,
+                               std::string_view suffix, bool held);
 
 #if defined(_WIN32)
   void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
@@ -61,5 +75,9 @@ Status setMode(std::string_view path, unsigned mode);
 
 // Removes the file at `path`; false when it could not be removed.
 bool removeFile(std::string_view path);
+
+// Removes the file at `path` unless a live process holds it (File::createHeldTemp); false when
+// it stays. A process that has ended holds nothing.
+bool removeIfUnheld(std::string_view path);
 
 }  // namespace recomp::sys

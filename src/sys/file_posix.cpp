@@ -46,13 +46,48 @@ Result<File> File::open(std::string_view path, unsigned mode, bool fresh) {
   return f;
 }
 
-Result<std::optional<File>> File::openTemp(std::string path) {
+// An exclusive lock on the whole file, owned by the open file (not the process, so that two
+// opens in one process exclude each other too) and gone when it is closed or its process ends.
+bool lockWhole(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+// Whether `path` still names the file open as `fd`.
+bool namesOpenFile(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+Result<std::optional<File>> File::openTemp(std::string path, bool held) {
   File f;
   f.path_ = std::move(path);
   f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (f.fd_ >= 0) return std::optional<File>{std::move(f)};
-  if (errno == EEXIST) return std::nullopt;
-  return systemError("open", f.path_, errno);
+  if (f.fd_ < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    return systemError("open", f.path_, errno);
+  }
+  if (held) {
+    // Between the open and the lock, a cleaner may have found the file unheld and removed it:
+    // then another name is taken.
+    if (!lockWhole(f.fd_) || !namesOpenFile(f.path_, f.fd_)) {
+      return std::nullopt;
+    }
+  }
+  return std::optional<File>{std::move(f)};
+}
+
+Result<File> File::openHeld(std::string_view path) {
+  File f;
+  f.path_ = std::string{path};
+  f.fd_ = ::open(f.path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (f.fd_ < 0) return systemError("open", path, errno);
+  if (!lockWhole(f.fd_)) return systemError("lock", path, errno);
+  return f;
 }
 
 Status File::write(std::string_view bytes) {
@@ -63,6 +98,14 @@ Status File::write(std::string_view bytes) {
       return systemError("write", path_, errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status File::truncate() {
+  // Writes of an append-only file go to the end, which is then its start again.
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) {
+    return systemError("truncate", path_, errno);
   }
   return {};
 }
@@ -82,6 +125,18 @@ Status setMode(std::string_view path, unsigned mode) {
 
 bool removeFile(std::string_view path) {
   return ::unlink(std::string{path}.c_str()) == 0;
+}
+
+bool removeIfUnheld(std::string_view path) {
+  const std::string p{path};
+  // A write lock needs a file open for writing.
+  const int fd = ::open(p.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The lock taken, no writer holds the file; it must still be the file the path names.
+  const bool unheld = lockWhole(fd) && namesOpenFile(p, fd);
+  const bool removed = unheld && ::unlink(p.c_str()) == 0;
+  ::close(fd);
+  return removed;
 }
 
 }  // namespace recomp::sys

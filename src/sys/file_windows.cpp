@@ -17,14 +17,17 @@ std::unexpected<Error> systemError(std::string_view op, std::string_view path, D
   return fail(std::string{op} + " " + std::string{path} + ": " + message);
 }
 
-HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes) {
+// A held file is shared for reading only, so no other process can write or remove it while it
+// is open.
+HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes, bool held = false) {
   const auto wide = systemPath(path);
   if (!wide) {
     SetLastError(ERROR_INVALID_NAME);
     return INVALID_HANDLE_VALUE;
   }
-  return CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+  const DWORD sharing =
+      held ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  return CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, disposition,
                      attributes, nullptr);
 }
 
@@ -60,13 +63,28 @@ Result<File> File::open(std::string_view path, unsigned mode, bool fresh) {
   return f;
 }
 
-Result<std::optional<File>> File::openTemp(std::string path) {
+Result<std::optional<File>> File::openTemp(std::string path, bool held) {
   File f;
   f.path_ = std::move(path);
-  f.handle_ = openWide(f.path_, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY);
+  f.handle_ = openWide(f.path_, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, held);
   if (f.handle_ != INVALID_HANDLE_VALUE) return std::optional<File>{std::move(f)};
   if (GetLastError() == ERROR_FILE_EXISTS) return std::nullopt;
   return systemError("open", f.path_, GetLastError());
+}
+
+Result<File> File::openHeld(std::string_view path) {
+  File f;
+  f.path_ = std::string{path};
+  const auto wide = systemPath(f.path_);
+  if (!wide) return systemError("open", path, ERROR_INVALID_NAME);
+  f.handle_ = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr);
+  if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
+  if (!SetFilePointerEx(f.handle_, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    return systemError("seek", path, GetLastError());
+  }
+  return f;
 }
 
 Status File::write(std::string_view bytes) {
@@ -77,6 +95,13 @@ Status File::write(std::string_view bytes) {
       return systemError("write", path_, GetLastError());
     }
     bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+Status File::truncate() {
+  if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+    return systemError("truncate", path_, GetLastError());
   }
   return {};
 }
@@ -105,6 +130,10 @@ Status setMode(std::string_view path, unsigned mode) {
 bool removeFile(std::string_view path) {
   const auto wide = systemPath(path);
   return wide && DeleteFileW(wide->c_str()) != 0;
+}
+
+bool removeIfUnheld(std::string_view path) {
+  return removeFile(path);  // fails with a sharing violation while a writer holds it
 }
 
 }  // namespace recomp::sys

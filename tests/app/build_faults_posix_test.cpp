@@ -22,10 +22,12 @@
 #include "app/app.h"
 #include "build_run_fixture.h"
 #include "port/build_info.h"
+#include "port/transfer_text.h"
 #include "support/gate.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "sys/disk_space.h"
 #include "sys/fd_posix.h"
 
 namespace recomp::app {
@@ -66,6 +68,7 @@ class BuildFaults : public ::testing::Test {
     a.st = port::state{tmp.path("root"), tmp.mkdir("game"), ""};
     tmp.write("game/game.exe");
     a.stPath = tmp.path("config/forgeway/port.json");
+    a.fetchRetry.waits.clear();  // one attempt, unless a test plans more
   }
 
   void TearDown() override {
@@ -121,9 +124,9 @@ class BuildFaults : public ::testing::Test {
   }
 
   // The build failed before its setup ran, and nothing of it is taken for a success.
-  void expectDownloadFailure() {
+  void expectFailureBeforeSetup(const std::string& reason) {
     EXPECT_EQ(a.scr, screenFail);
-    EXPECT_EQ(a.reason, downloadReason);
+    EXPECT_EQ(a.reason, reason);
     EXPECT_EQ(a.st.Built, "");
     EXPECT_THAT(transcript(), Not(HasSubstr("> sh")));
     EXPECT_FALSE(std::filesystem::exists(tmp.path("root/port/ran.txt")));
@@ -139,7 +142,7 @@ class BuildFaults : public ::testing::Test {
   App a;
 };
 
-TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) {
+TEST_F(BuildFaults, ABrokenDownloadIsNamedForWhatFailedAndLeavesNoArchive) {
   std::string payload;
   for (int i = 0; payload.size() < std::size_t{64} * 1024; ++i)
     payload += "line " + std::to_string(i) + "\n";
@@ -181,20 +184,23 @@ TEST_F(BuildFaults, ABrokenDownloadEndsWithTheDownloadReasonAndLeavesNoArchive) 
   });
   start();
 
+  const std::string damaged = "The archive of owner/port is damaged (";
+  const std::string again = "). Try again to download it afresh.";
   const struct {
     const char* prefix;
     const char* error;  // in the transcript
+    std::string reason;
   } cases[] = {
-      {"/closes", "Get \""},
-      {"/truncated", "zip: "},
-      {"/crc", "CRC"},
-      {"/loop", "redirect"},
+      {"/closes", "Get \"", downloadReason},
+      {"/truncated", "zip: ", damaged + "Not a zip archive" + again},
+      {"/crc", "CRC", damaged + "CRC error" + again},
+      {"/loop", "redirect", downloadReason},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
     a.archiveBase = server.base() + c.prefix;
     runToEnd();
-    expectDownloadFailure();
+    expectFailureBeforeSetup(c.reason);
     EXPECT_THAT(transcript(), HasSubstr(c.error));
     EXPECT_THAT(recomp::test::readAll(a.logPath), HasSubstr("\n== exit code -1 after "));
     EXPECT_THAT(filesIn(tmp.path("tmp")), IsEmpty()) << "the temporary archive was left";
@@ -274,9 +280,11 @@ class TinyDisk {
   std::string error_;
 };
 
-// The build root and the state file on one small disk, which fills up while the archive is
-// being unpacked, or is full already when the build starts.
-TEST_F(BuildFaults, AFullDiskIsAClearErrorAndTheStateFileStaysWhole) {
+// The build root and the state file on one small disk. Too small for the archive's files, or
+// full before the build starts: the build stops before it writes anything, with the space
+// sentence. When the drive claims room that it does not have, writing it fails with the
+// system's words.
+TEST_F(BuildFaults, AFullDiskIsNamedAndTheStateFileStaysWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting the small disk needs root";
   const TinyDisk disk{tmp.path("disk"), std::size_t{256} * 1024};
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
@@ -286,10 +294,21 @@ TEST_F(BuildFaults, AFullDiskIsAClearErrorAndTheStateFileStaysWhole) {
   a.st.Root = disk.path("root");
   a.stPath = disk.path("forgeway/port.json");
   runToEnd();
-  expectDownloadFailure();
-  EXPECT_THAT(transcript(), HasSubstr("No space left on device"));
+  const auto free = sys::diskSpace(disk.path(""))->free;
+  expectFailureBeforeSetup("Not enough free space on " + tmp.path("disk") +
+                           " for owner/port: 4.2 MB needed, " + port::formatSize(free) + " free.");
+  EXPECT_THAT(filesIn(disk.path("root/port")), IsEmpty());
   EXPECT_THAT(filesIn(tmp.path("tmp")), IsEmpty()) << "the temporary archive was left";
   EXPECT_EQ(recomp::test::readAll(a.stPath), encodeState(a.st));  // as the build saved it
+
+  // The drive says it has room: unpacking fills it.
+  a.diskSpace = [](std::string_view) -> Result<sys::DiskSpace> {
+    return sys::DiskSpace{.drive = "/", .free = ~std::uint64_t{0}};
+  };
+  runToEnd();
+  expectFailureBeforeSetup("Could not write to " + disk.path("root/port") +
+                           ": No space left on device.");
+  a.diskSpace = sys::diskSpace;
 
   // Full before the build starts, with the temporary folder on it too: the state cannot be
   // saved, so the file keeps the last saved state, byte for byte.
@@ -300,14 +319,84 @@ TEST_F(BuildFaults, AFullDiskIsAClearErrorAndTheStateFileStaysWhole) {
   a.st.Game = tmp.path("other game");  // chosen since the last save: in memory only
   disk.fill();
   runToEnd();
-  expectDownloadFailure();
-  EXPECT_THAT(transcript(), HasSubstr("downloading owner/port: write "));
-  EXPECT_THAT(transcript(), HasSubstr("No space left on device"));
+  EXPECT_EQ(a.scr, screenFail);
+  EXPECT_THAT(a.reason, ::testing::StartsWith("Not enough free space on " + tmp.path("disk") +
+                                              " for owner/port: "));
+  EXPECT_THAT(a.reason, HasSubstr("needed, 0 bytes free."));
   EXPECT_EQ(recomp::test::readAll(a.stPath), saved);
   EXPECT_THAT(filesIn(disk.path("forgeway")), ::testing::ElementsAre("port.json"));
   for (const auto& name : filesIn(disk.path(""))) {
     EXPECT_FALSE(name.starts_with("recomp-")) << "the temporary archive was left: " << name;
   }
+}
+
+// A build root on a read-only disk: the reason names the folder and the system's words.
+TEST_F(BuildFaults, AReadOnlyBuildRootIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the small disk needs root";
+  const TinyDisk disk{tmp.path("disk"), std::size_t{256} * 1024};
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  std::filesystem::create_directories(disk.path("root"));
+  ASSERT_EQ(::mount(nullptr, disk.path("").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  serve(archiveOf(markerSetup));
+  a.st.Root = disk.path("root");
+  runToEnd();
+  expectFailureBeforeSetup("Could not write to " + disk.path("root/port") +
+                           ": Read-only file system.");
+}
+
+// With the kept archive in the cache and the build root on a full disk: the space sentence,
+// nothing downloaded, and the kept archive still there for the next build.
+TEST_F(BuildFaults, AFullBuildDiskKeepsTheKeptArchive) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the small disk needs root";
+  const TinyDisk disk{tmp.path("disk"), std::size_t{256} * 1024};
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  server.recordRequests();
+  serve(archiveOf(markerSetup));
+  a.keepDir = tmp.path("cache/forgeway/archives");
+  runToEnd();
+  ASSERT_EQ(a.scr, screenDone) << a.reason;
+  const std::string kept = a.keepDir + "/owner%2Fport-" + std::string{port::commit} + ".zip";
+  const std::string bytes = recomp::test::readAll(kept);
+  ASSERT_FALSE(bytes.empty());
+
+  disk.fill();
+  a.st.Root = disk.path("root");
+  runToEnd();
+  EXPECT_EQ(a.scr, screenFail);
+  EXPECT_THAT(a.reason, ::testing::StartsWith("Not enough free space on " + tmp.path("disk") +
+                                              " for owner/port: "));
+  EXPECT_EQ(recomp::test::readAll(kept), bytes);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A per-build log on a disk that fills while the setup runs: the outcome stays the setup's,
+// and the result screen and the diagnostic log say that the log stops short.
+TEST_F(BuildFaults, ALogThatCannotBeWrittenToItsEndIsSaid) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the small disk needs root";
+  const TinyDisk disk{tmp.path("disk"), std::size_t{256} * 1024};
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  // The disk fills once: the second build finds the marker.
+  serve(
+      archiveOf("printf 'exit 0\\n' > play-x.sh\n"
+                "if [ ! -e filled-once ]; then : > filled-once\n"
+                "  head -c 1M /dev/zero > filler 2>/dev/null; fi\n"
+                "i=0; while [ $i -lt 2000 ]; do echo \"line $i of the output\"; i=$((i+1)); done\n"
+                "exit 0\n"));
+  a.st.Root = disk.path("root");
+  runToEnd();
+  EXPECT_EQ(a.scr, screenDone) << a.reason;
+  EXPECT_THAT(a.logTrouble,
+              ::testing::StartsWith("The build's log could not be written to its end: write " +
+                                    a.logPath + ": No space left on device"));
+  EXPECT_THAT(diagLog(), HasSubstr("per-build log " + a.logPath + " stops short: write "));
+  EXPECT_THAT(diagLog(), HasSubstr("setup exit 0: "));
+
+  // The next build's log is whole again.
+  std::filesystem::remove(disk.path("root/port/filler"));
+  runToEnd();
+  EXPECT_EQ(a.scr, screenDone) << a.reason;
+  EXPECT_EQ(a.logTrouble, "");
 }
 
 // Output far beyond what the transcript keeps: the transcript holds its 5000 newest lines and

@@ -70,6 +70,7 @@ class BuildRunFixture : public ::testing::Test {
     a.stPath =
         tmp.path(std::filesystem::path{"config/forgeway/port.json"}.make_preferred().string());
     a.archiveBase = server.base();
+    a.fetchRetry.waits.clear();  // one attempt, unless a test plans more
   }
 
   void TearDown() override {

@@ -150,5 +150,29 @@ TEST_F(ResultScreens, TheLogButtonNeedsALogAndTryAgainAlwaysBuilds) {
   EXPECT_EQ(a.scr, screenStart);
 }
 
+// A log that stops short is said above the foot of both screens; the failure panel makes room.
+TEST_F(ResultScreens, ALogThatStopsShortIsSaidOnBothScreens) {
+  const std::string trouble =
+      "The build's log could not be written to its end: write /r/logs/port.log: No space left";
+  a.launchers = {a.repoDir() + "/play-x.sh"};
+  for (const screen s : {screenDone, screenFail}) {
+    SCOPED_TRACE(s);
+    a.scr = s;
+    a.logTrouble.clear();
+    const auto without = texts(draw());
+    EXPECT_TRUE(std::ranges::none_of(without, [&](const auto& t) { return t.s == trouble; }));
+    a.logTrouble = trouble;
+    const auto with = texts(draw());
+    const auto line = std::ranges::find_if(with, [&](const auto& t) { return t.s == trouble; });
+    ASSERT_NE(line, with.end());
+    EXPECT_EQ(line->y, ui::footLineTop - 26);
+    EXPECT_EQ(line->c, ui::warn);
+  }
+  a.lines.assign(20, "out");
+  const gfx::Canvas canvas = render();
+  EXPECT_EQ(canvas.at(600, 471), ui::consoleBack);
+  EXPECT_EQ(canvas.at(600, 473), ui::bg);
+}
+
 }  // namespace
 }  // namespace recomp::app

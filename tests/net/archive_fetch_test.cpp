@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +19,9 @@
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "sys/file.h"
+#include "sys/fs.h"
+#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -60,13 +65,15 @@ class Fetch : public ::testing::Test {
     });
   }
 
+  // Tried once, unless a test plans retries.
   FetchRequest request() const {
     return {.archiveBase = server.base(),
             .repo = "owner/name",
             .ref = commit,
             .dest = dest,
             .tempDir = tempDir,
-            .cancel = &cancel};
+            .cancel = &cancel,
+            .retry = {.waits = {}}};
   }
 
   TempDir tmp;
@@ -335,6 +342,437 @@ TEST_F(Fetch, CancelledBeforeItStartsIsAnError) {
   EXPECT_THAT(tree(dest), IsEmpty());
 }
 
+// Every failure says whose fault it is, so that the build can name what failed.
+TEST_F(Fetch, EachFailureSaysWhoseFaultItIs) {
+  serve("/page/owner/name/archive/" + std::string{commit} + ".zip", "<html>a sign-in page</html>");
+  serve("/other/owner/name/archive/" + std::string{commit} + ".zip",
+        test::zipBytes(tmp.path("other.zip"), {{"name-0123/ok.txt", "ok"}},
+                       "fedcba9876543210fedcba9876543210fedcba98"));
+  serve("/escaping/owner/name/archive/" + std::string{commit} + ".zip",
+        test::zipBytes(tmp.path("bad.zip"), {{"name-0123/../../evil", "x"}}, commit));
+  serve(archivePath, archive);
+  server.routes().Get("/cut/.*", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(archive.size(), "application/zip",
+                             [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;
+                               return sink.write(archive.data(), archive.size() / 2);
+                             });
+  });
+  server.start();
+  const struct {
+    const char* what;
+    std::string base;
+    Fault fault;
+    std::function<void(FetchRequest&)> change;
+  } cases[] = {
+      {"a status of 404", "/missing", Fault::network, {}},
+      {"a connection cut short", "/cut", Fault::network, {}},
+      {"a page instead of an archive", "/page", Fault::source, {}},
+      {"another commit's archive", "/other", Fault::source, {}},
+      {"a name outside the folder", "/escaping", Fault::source, {}},
+      {"no temporary folder", "", Fault::destination,
+       [this](FetchRequest& r) { r.tempDir = tmp.path("no-such-folder"); }},
+      {"a file where the folder must go", "", Fault::destination,
+       [this](FetchRequest& r) { r.dest = tmp.write("a-file", "x"); }},
+      {"a cancel", "", Fault::cancelled, [this](FetchRequest&) { cancel = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cancel = false;
+    auto r = request();
+    r.archiveBase = server.base() + c.base;
+    if (c.change) c.change(r);
+    const auto s = fetch(r);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().fault(), c.fault) << s.error().message();
+    EXPECT_THAT(tree(tempDir), IsEmpty());
+  }
+}
+
+// What fetch asks about room, and where it writes, in order.
+struct Asked {
+  std::string folder;
+  std::uint64_t bytes = 0;
+  bool operator==(const Asked&) const = default;
+};
+
+// The download's folder is asked for the announced size before the first byte is written, and
+// the destination for the unpacked size and what the setup needs before it is unpacked; a
+// refusal stops the fetch there with the refusal's own error.
+TEST_F(Fetch, TooLittleRoomStopsBeforeAnythingIsWritten) {
+  serve(archivePath, archive);
+  server.start();
+  const std::uint64_t unpacked = 2 * 4096;  // two files of less than a block each
+  const std::uint64_t room = 6'000'000'000;
+  const std::vector<Asked> questions{{tempDir, archive.size()}, {dest, unpacked + room}};
+  for (std::size_t refused = 0; refused <= questions.size(); ++refused) {
+    SCOPED_TRACE(refused);
+    std::filesystem::remove_all(dest);
+    std::vector<Asked> asked;
+    std::vector<std::string> writing;
+    auto r = request();
+    r.roomAfter = room;
+    r.checkSpace = [&](const std::string& folder, std::uint64_t bytes) -> Status {
+      asked.push_back({folder, bytes});
+      if (asked.size() == refused + 1) return fail("no room", Fault::destination);
+      return {};
+    };
+    r.onWritingTo = [&](const std::string& folder) { writing.push_back(folder); };
+    const auto s = fetch(r);
+    const std::size_t answered = std::min(refused + 1, questions.size());
+    EXPECT_EQ(asked, std::vector(questions.begin(), questions.begin() + answered));
+    if (refused < questions.size()) {
+      ASSERT_FALSE(s);
+      EXPECT_EQ(s.error().message(), "no room");
+      EXPECT_EQ(s.error().fault(), Fault::destination);
+      EXPECT_THAT(tree(dest), IsEmpty());
+    } else {
+      ASSERT_TRUE(s) << s.error().message();
+    }
+    // The download's folder is named before its file is made, the destination only once it
+    // had room.
+    const std::vector<std::string> named =
+        refused < 2 ? std::vector<std::string>{tempDir} : std::vector<std::string>{tempDir, dest};
+    EXPECT_EQ(writing, named);
+  }
+}
+
+// Downloads over a bad connection: the server answers each attempt as the case says, and the
+// fetch ends in a whole, checked archive or in the right error.
+class RetriedFetch : public Fetch {
+ protected:
+  using Answer = std::function<void(const httplib::Request&, httplib::Response&)>;
+  using ms = std::chrono::milliseconds;
+  static constexpr ms planned{10};
+
+  void SetUp() override {
+    Fetch::SetUp();
+    server.routes().Get(archivePath, [this](const httplib::Request& req, httplib::Response& res) {
+      Answer answer;
+      {
+        std::lock_guard lock{mu};
+        const std::size_t n = served++;
+        answer = answers[std::min(n, answers.size() - 1)];
+        asked.push_back(req.get_header_value("Range") + "|" + req.get_header_value("If-Range"));
+      }
+      answer(req, res);
+    });
+    server.start();
+  }
+
+  // From now on the nth request is answered by `next[n]`, and every one after the last by it.
+  void answerWith(std::vector<Answer> next) {
+    std::lock_guard lock{mu};
+    answers = std::move(next);
+    served = 0;
+    asked.clear();
+    bytesOut = 0;
+    waits.clear();
+    std::filesystem::remove_all(dest);
+  }
+
+  // The whole archive; or `share` of it, then the connection dropped or stalled until the end
+  // of the test. Counts the archive's bytes that went out.
+  Answer whole() {
+    return [this](const httplib::Request&, httplib::Response& res) {
+      bytesOut += archive.size();
+      res.set_content(archive, "application/zip");
+    };
+  }
+  // All of it to any request, a ranged one too (chunked, which the server library does not
+  // cut into the asked-for range).
+  Answer wholeWhatever() {
+    return [this](const httplib::Request&, httplib::Response& res) {
+      bytesOut += archive.size();
+      res.status = 200;
+      res.set_chunked_content_provider("application/zip",
+                                       [this](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0)
+                                           sink.write(archive.data(), archive.size());
+                                         sink.done();
+                                         return true;
+                                       });
+    };
+  }
+  // What a server that takes ranges says about its copy: `validator` as an ETag (quoted) or a
+  // Last-Modified date, or nothing.
+  static void describe(httplib::Response& res, const std::string& validator) {
+    res.set_header("Accept-Ranges", "bytes");
+    if (validator.starts_with('"')) res.set_header("ETag", validator);
+    if (!validator.empty() && !validator.starts_with('"'))
+      res.set_header("Last-Modified", validator);
+  }
+  // The rest from the asked-for byte when If-Range names `validator`, else all of it.
+  Answer ranges(std::string validator) {
+    return [this, validator](const httplib::Request& req, httplib::Response& res) {
+      describe(res, validator);
+      if (!req.has_header("Range") || req.get_header_value("If-Range") != validator) {
+        wholeWhatever()(req, res);
+        return;
+      }
+      const std::string range = req.get_header_value("Range");  // "bytes=<from>-"
+      const std::size_t from = std::stoul(range.substr(range.find('=') + 1));
+      bytesOut += archive.size() - from;
+      res.status = 206;  // the server library cuts the range out of the content
+      res.set_content(archive, "application/zip");
+    };
+  }
+  // A stall holds at gates[gate].
+  Answer part(double share, bool stall, std::string validator = "", std::size_t gate = 0) {
+    return [this, share, stall, validator, gate](const httplib::Request&, httplib::Response& res) {
+      if (!validator.empty()) describe(res, validator);
+      res.status = 200;
+      const auto cut = static_cast<std::size_t>(static_cast<double>(archive.size()) * share);
+      res.set_content_provider(
+          archive.size(), "application/zip",
+          [this, cut, stall, gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset >= cut) {
+              if (stall) gates[gate].hold();
+              return false;
+            }
+            bytesOut += cut;
+            return sink.write(archive.data(), cut);
+          });
+    };
+  }
+  static Answer status(int code, std::string retryAfter = "") {
+    return [code, retryAfter](const httplib::Request&, httplib::Response& res) {
+      res.status = code;
+      if (!retryAfter.empty()) res.set_header("Retry-After", retryAfter);
+    };
+  }
+
+  // Waits of 10, 20 and 40 ms, Retry-After capped at 30 ms, a stall after 200 ms.
+  FetchRequest retrying() {
+    auto r = request();
+    r.retry = {.waits = {planned, 2 * planned, 4 * planned},
+               .retryAfterCap = ms{30},
+               .stallAfter = ms{200}};
+    r.onRetry = [this](const RetryWait& w) {
+      EXPECT_EQ(w.attempts, 4u);
+      EXPECT_NE(w.cause, nullptr);
+      // Told as the wait begins, then each second: these waits are told once.
+      waits.push_back(w.wait);
+      EXPECT_EQ(w.attempt, waits.size() + 1);
+    };
+    return r;
+  }
+
+  std::size_t requestsServed() {
+    std::lock_guard lock{mu};
+    return served;
+  }
+
+  std::vector<std::string> rangesAsked() {
+    std::lock_guard lock{mu};
+    return asked;
+  }
+
+  std::mutex mu;
+  std::vector<Answer> answers{whole()};
+  std::size_t served = 0;          // guarded by mu
+  std::vector<std::string> asked;  // each request's "Range|If-Range", guarded by mu
+  std::atomic<std::size_t> bytesOut{0};
+  std::vector<ms> waits;
+};
+
+TEST_F(RetriedFetch, ADroppedOrStalledDownloadIsTriedAgainFromTheStart) {
+  const struct {
+    const char* what;
+    double share;
+    bool stall;
+  } cases[] = {{"dropped at 50 %", 0.5, false}, {"stalled at 30 %", 0.3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answerWith({part(c.share, c.stall), whole()});
+    const auto s = fetch(retrying());
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(requestsServed(), 2u);
+    EXPECT_EQ(s->size, archive.size());
+    const auto cut = static_cast<std::size_t>(static_cast<double>(archive.size()) * c.share);
+    EXPECT_EQ(bytesOut, cut + archive.size());
+    EXPECT_EQ(waits, std::vector<ms>{planned});
+    EXPECT_EQ(readAll(dest + "/src/main.c"), "int main(void) { return 0; }\n");
+  }
+}
+
+// What the server says decides whether another attempt is made, and after how long.
+TEST_F(RetriedFetch, StatusesAndRetryAfterDecideTheWaits) {
+  const std::string crcDamaged = [this] {
+    std::string payload;
+    for (int i = 0; payload.size() < 8192; ++i)
+      payload += "line " + std::to_string(i) + "\n";
+    const std::string path = tmp.path("damaged.zip");
+    EXPECT_TRUE(test::writeZip(path, {{"name-0123/setup.sh", payload}}, commit));
+    EXPECT_TRUE(test::storeEntries(path));
+    std::string bytes = readAll(path);
+    bytes[bytes.find(payload) + payload.size() / 2] ^= 0x20;
+    return bytes;
+  }();
+  const Answer damaged = [crcDamaged](const httplib::Request&, httplib::Response& res) {
+    res.set_content(crcDamaged, "application/zip");
+  };
+  const struct {
+    const char* what;
+    std::vector<Answer> answers;
+    std::vector<ms> waits;
+    std::string error;  // "" when the archive arrives whole
+  } cases[] = {
+      {"503 asking for 7 s, capped", {status(503, "7"), whole()}, {ms{30}}, ""},
+      {"429 asking for none", {status(429, "0"), whole()}, {ms{0}}, ""},
+      {"502 without Retry-After", {status(502), whole()}, {planned}, ""},
+      {"Retry-After as a date",
+       {status(503, "Fri, 01 Jan 2027 00:00:00 GMT"), whole()},
+       {planned},
+       ""},
+      {"always 500: four attempts",
+       {status(500)},
+       {planned, 2 * planned, 4 * planned},
+       "downloading owner/name: 500 Internal Server Error"},
+      {"404: one attempt", {status(404)}, {}, "downloading owner/name: 404 Not Found"},
+      {"a damaged archive: one attempt", {damaged}, {}, "zip: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answerWith(c.answers);
+    const auto s = fetch(retrying());
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(requestsServed(), c.waits.size() + 1);
+    if (c.error.empty()) {
+      ASSERT_TRUE(s) << s.error().message();
+      EXPECT_EQ(readAll(dest + "/setup.sh"), "echo hi\n");
+    } else {
+      ASSERT_FALSE(s);
+      EXPECT_THAT(s.error().message(), StartsWith(c.error));
+    }
+  }
+}
+
+// A retry asks for the rest where the server takes ranges and names its copy; it starts again
+// from the first byte where it does not, or where the copy changed. Either way each byte is
+// written once and the archive passes its checks.
+TEST_F(RetriedFetch, ADroppedDownloadResumesWhereTheServerAllows) {
+  const std::string etag = "\"v1\"";
+  const std::string date = "Fri, 01 Jan 2027 00:00:00 GMT";
+  const std::size_t half = archive.size() / 2;
+  const std::string resumeFrom = "bytes=" + std::to_string(half) + "-|";
+  const struct {
+    const char* what;
+    Answer first, second;
+    std::string secondAsked;  // "Range|If-Range"
+    std::size_t bytes;        // sent in all
+  } cases[] = {
+      {"ETag", part(0.5, false, etag), ranges(etag), resumeFrom + etag, archive.size()},
+      {"Last-Modified", part(0.5, false, date), ranges(date), resumeFrom + date, archive.size()},
+      {"no Accept-Ranges", part(0.5, false), ranges(etag), "|", half + archive.size()},
+      {"a 200 to the range", part(0.5, false, etag), wholeWhatever(), resumeFrom + etag,
+       half + archive.size()},
+      {"the ETag changed", part(0.5, false, etag), ranges("\"v2\""), resumeFrom + etag,
+       half + archive.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answerWith({c.first, c.second});
+    const auto s = fetch(retrying());
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(s->size, archive.size());
+    EXPECT_THAT(rangesAsked(), ElementsAre("|", c.secondAsked));
+    EXPECT_EQ(bytesOut, c.bytes);
+    EXPECT_EQ(readAll(dest + "/src/main.c"), "int main(void) { return 0; }\n");
+  }
+}
+
+// A commit's download that did not complete stays in the keep folder with what the server
+// called its copy, and the next fetch asks for the rest only; a Cancel removes it, closing the
+// program does not, and without a validator there is nothing worth keeping.
+TEST_F(RetriedFetch, ThePartOfACommitsDownloadIsResumedByTheNextFetch) {
+  const std::string etag = "\"v1\"";
+  const std::string keptName = "owner%2Fname-" + std::string{commit} + ".zip";
+  const std::string keepDir = tmp.path("keep");
+  const std::size_t half = archive.size() / 2;
+  const struct {
+    const char* what;
+    Answer first;
+    bool cancel, closing;
+    std::size_t gate;
+    std::vector<std::string> left;  // in the keep folder after the first fetch
+    std::string secondAsked;
+    std::size_t bytes;
+  } cases[] = {
+      {"a dropped connection",
+       part(0.5, false, etag),
+       false,
+       false,
+       0,
+       {keptName + ".part", keptName + ".validator"},
+       "bytes=" + std::to_string(half) + "-|" + etag,
+       archive.size()},
+      {"the program closing",
+       part(0.5, true, etag, 1),
+       true,
+       true,
+       1,
+       {keptName + ".part", keptName + ".validator"},
+       "bytes=" + std::to_string(half) + "-|" + etag,
+       archive.size()},
+      {"a Cancel", part(0.5, true, etag, 2), true, false, 2, {}, "|", half + archive.size()},
+      {"no validator", part(0.5, false), false, false, 0, {}, "|", half + archive.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(keepDir);
+    cancel = false;
+    std::atomic<bool> closing{false};
+    answerWith({c.first, ranges(etag)});
+    auto r = request();  // one attempt
+    r.keepDir = keepDir;
+    r.closing = &closing;
+    std::thread stopper;
+    if (c.cancel) {
+      stopper = std::thread([&] {
+        gates[c.gate].awaitReached();
+        // The half that was sent is in the file before the stop (a bound turns a hang into a
+        // failure).
+        const std::string partPath = keepDir + "/" + keptName + ".part";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (sys::fileSize(partPath).value_or(0) < half &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::yield();
+        }
+        closing = c.closing;
+        cancel = true;
+      });
+    }
+    ASSERT_FALSE(fetch(r));
+    if (stopper.joinable()) stopper.join();
+    EXPECT_EQ(tree(keepDir), c.left);
+    if (!c.left.empty()) {
+      EXPECT_EQ(readAll(keepDir + "/" + keptName + ".validator"), etag);
+    }
+
+    cancel = false;
+    const auto s = fetch(r);
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(s->size, archive.size());
+    EXPECT_THAT(rangesAsked(), ElementsAre("|", c.secondAsked));
+    EXPECT_EQ(bytesOut, c.bytes);
+    EXPECT_THAT(tree(keepDir), ElementsAre(keptName));
+    EXPECT_EQ(readAll(keepDir + "/" + keptName), archive);
+  }
+}
+
+// A cancel during a wait ends it at once, however long it was to be.
+TEST_F(RetriedFetch, ACancelEndsTheWait) {
+  answerWith({status(503)});
+  auto r = retrying();
+  r.retry.waits = {std::chrono::hours{1}};
+  r.onRetry = [this](const RetryWait&) { cancel = true; };
+  const auto s = fetch(r);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().fault(), Fault::cancelled);
+  EXPECT_EQ(requestsServed(), 1u);
+}
+
 // Archives of commits kept in a folder of their own for the next fetch.
 class KeptFetch : public Fetch {
  protected:
@@ -521,6 +959,74 @@ TEST_F(KeptFetch, WithoutAKeepFolderTheDownloadIsUnpackedAllTheSame) {
   ASSERT_TRUE(s) << s.error().message();
   EXPECT_THAT(tree(dest), ElementsAre("setup.sh", "src/", "src/main.c"));
   EXPECT_EQ(readAll(keepDir), "a file where the folder would be");
+}
+
+// Only a fault of the kept archive itself removes it; one at the destination or a cancel
+// leaves it for the next build, and nothing is downloaded instead.
+TEST_F(KeptFetch, AKeptArchiveStaysWhenTheFaultIsNotItsOwn) {
+  serve(archivePath, archive);
+  server.start();
+  ASSERT_TRUE(fetch(keeping()));
+  const struct {
+    const char* what;
+    Fault fault;
+    std::function<void(FetchRequest&)> change;
+  } cases[] = {
+      {"a file where the folder must go", Fault::destination,
+       [this](FetchRequest& r) { r.dest = tmp.write("a-file", "x"); }},
+      {"too little room", Fault::destination,
+       [](FetchRequest& r) {
+         r.checkSpace = [](const std::string&, std::uint64_t) -> Status {
+           return fail("no room", Fault::destination);
+         };
+       }},
+      {"a cancel", Fault::cancelled, [this](FetchRequest&) { cancel = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cancel = false;
+    origins.clear();
+    auto r = keeping();
+    if (c.change) c.change(r);
+    const auto s = fetch(r);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().fault(), c.fault) << s.error().message();
+    EXPECT_THAT(origins, ElementsAre("kept"));
+    EXPECT_EQ(readAll(kept), archive);
+  }
+  EXPECT_THAT(server.requests(), SizeIs(1));
+}
+
+// A freshly downloaded archive that meets a fault at the destination is kept too.
+TEST_F(KeptFetch, ADownloadThatCannotBeUnpackedIsKeptForTheNextBuild) {
+  serve(archivePath, archive);
+  server.start();
+  auto r = keeping();
+  r.dest = tmp.write("a-file", "x");
+  const auto s = fetch(r);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().fault(), Fault::destination);
+  EXPECT_EQ(readAll(kept), archive);
+  ASSERT_TRUE(fetch(keeping()));
+  EXPECT_THAT(server.requests(), SizeIs(1));
+}
+
+// The ".part" files of downloads whose process is gone are removed; a live one, held by its
+// writer, stays, as does anything that is not a download's.
+TEST_F(KeptFetch, AbandonedDownloadsGoAndLiveOnesStay) {
+  serve(archivePath, archive);
+  server.start();
+  tmp.mkdir("keep");
+  tmp.write("keep/recomp-123.part", "an abandoned download");
+  tmp.write("keep/notes.part", "not a download");
+  auto live = sys::File::createHeldTemp(keepDir, "recomp-", ".part");
+  ASSERT_TRUE(live) << live.error().message();
+  const std::string liveName{sys::fileName(live->path())};
+  ASSERT_TRUE(fetch(keeping()));
+  EXPECT_THAT(tree(keepDir), ElementsAre("notes.part", keptName, liveName));
+  ASSERT_TRUE(live->close());
+  ASSERT_TRUE(fetch(keeping()));
+  EXPECT_THAT(tree(keepDir), ElementsAre("notes.part", keptName));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(Manifest, DecodesEveryKnownKeyAndIgnoresOthers) {
              "registry": ["HKLM\\k\\v"], "other": 1},
     "sources": [{"repo": "o/tool", "ref": "abc", "dir": "tool", "more": true}],
     "setup": {"windows": ["cmd", "/c", "{game}"], "default": ["sh", "x"]},
-    "play": "p*"
+    "play": "p*", "setupspace": 6000000000
   })");
   ASSERT_TRUE(m) << m.error().message();
   EXPECT_EQ(m->Title, "T");
@@ -31,6 +31,7 @@ TEST(Manifest, DecodesEveryKnownKeyAndIgnoresOthers) {
   EXPECT_EQ(m->Sources[0].Dir, "tool");
   EXPECT_EQ(m->Setup.at("windows"), (std::vector<std::string>{"cmd", "/c", "{game}"}));
   EXPECT_EQ(m->Play, "p*");
+  EXPECT_EQ(m->SetupSpace, 6'000'000'000u);
 }
 
 TEST(Manifest, MissingKeysAndNullsStayEmpty) {
@@ -41,13 +42,15 @@ TEST(Manifest, MissingKeysAndNullsStayEmpty) {
   EXPECT_TRUE(m->Game.Files.empty());
   EXPECT_TRUE(m->Sources.empty());
   EXPECT_TRUE(m->Setup.empty());
+  EXPECT_EQ(m->SetupSpace, 0u);
 }
 
 TEST(Manifest, RefusesWhatDoesNotDecode) {
   for (const char* text :
        {"", "{", "[1]", "\"x\"", R"({"title": 5})", R"({"game": []})",
         R"({"game": {"files": "A.EXE"}})", R"({"sources": [1]})", R"({"setup": {"default": "sh"}})",
-        R"({"note": {"x": 1}})", R"({"title": "a"} trailing)"}) {
+        R"({"note": {"x": 1}})", R"({"title": "a"} trailing)", R"({"setupspace": -1})",
+        R"({"setupspace": 6e9})", R"({"setupspace": "6 GB"})"}) {
     SCOPED_TRACE(text);
     const auto m = decodeManifest(text);
     ASSERT_FALSE(m);

@@ -1,0 +1,44 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "sys/disk_space.h"
+#include "sys/paths.h"
+#include "sys/system_text_windows.h"
+#include "sys/utf16.h"
+
+namespace recomp::sys {
+namespace {
+
+std::unexpected<Error> systemError(std::string_view op, std::string_view path, DWORD err) {
+  std::string message = systemText(err);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+    message.pop_back();
+  return fail(std::string{op} + " " + std::string{path} + ": " + message);
+}
+
+}  // namespace
+
+Result<DiskSpace> diskSpace(std::string_view path) {
+  // The free space is told for a folder that exists: the nearest one at or above the path.
+  std::wstring at = widen(cleanPath(path));
+  DWORD attributes = GetFileAttributesW(at.c_str());
+  while (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const std::wstring up = widen(cleanPath(narrow(at) + "\\.."));
+    if (up == at) return systemError("statfs", path, GetLastError());
+    at = up;
+    attributes = GetFileAttributesW(at.c_str());
+  }
+  std::vector<wchar_t> volume(at.size() + MAX_PATH + 1);
+  if (!GetVolumePathNameW(at.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
+    return systemError("statfs", path, GetLastError());
+  }
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(at.c_str(), &available, nullptr, nullptr)) {
+    return systemError("statfs", path, GetLastError());
+  }
+  return DiskSpace{.drive = narrow(volume.data()), .free = available.QuadPart};
+}
+
+}  // namespace recomp::sys

@@ -18,6 +18,8 @@ packages=(
   # the window benchmarks set the virtual display's scale (xrdb), read the window's size and
   # click its buttons
   x11-xserver-utils x11-utils xdotool
+  # a window manager, whose frame the small-screen test fits the window into
+  openbox
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
   # OpenSSL, with which the https tests make their own certificate authority

@@ -173,9 +173,10 @@ struct App final : gfx::Game {
   void chooseGame();
   void chooseRoot();
   void applyHeldChoices();
-  // desktop_picker.cpp: shows the system's folder dialog on a task of its own and returns at
-  // once; `then` runs later on the UI thread, once, and only when a folder was chosen.
-  void pickFolder(std::string title, std::function<void(std::string)> then);
+  // desktop_picker.cpp: shows the system's folder dialog on a task of its own, open at `start`
+  // when that is a folder, else at the home folder, and returns at once; `then` runs later on
+  // the UI thread, once, and only when a folder was chosen.
+  void pickFolder(std::string title, std::function<void(std::string)> then, std::string start = {});
   // desktop_open.cpp: hands a folder, file or web address to the system's handler.
   void open(const std::string& target);
   // desktop_play.cpp: replaces `launchers` with the build folder's launch scripts, sorted by

@@ -55,6 +55,11 @@ struct App final : gfx::Game {
   // keeps none.
   std::string keepDir;
   std::string shots;  // the screenshot folder; "" outside screenshot mode
+  // The installer's own icon as the executable carries it (src/app/icon): PNG files 48 and 256
+  // pixels square and the drawing they are made from. Empty where none is carried (tests).
+  struct IconFiles {
+    std::string_view png48{}, png256{}, svg{};
+  } icon;
 
   // ---- UI thread only ----------------------------------------------------------------------
   port::state st;
@@ -185,8 +190,10 @@ struct App final : gfx::Game {
   void findLaunchers();
   void play(const std::string& p);
   // desktop_shortcuts.cpp: shortcuts (Windows) or desktop entries for every launch script;
-  // always sets msg.
+  // always sets msg. They show the port's own icon when the manifest names one that the build
+  // has (portIcon: its full path), else the installer's.
   void desktop();
+  std::optional<std::string> portIcon() const;
 
   // ---- release_check.cpp -------------------------------------------------------------------
   // startReleaseCheck runs checkRelease on a task of its own, which stores newTag and newURL

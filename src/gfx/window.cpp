@@ -14,6 +14,7 @@
 
 #include "gfx/display_dpi.h"
 #include "gfx/game.h"
+#include "gfx/png.h"
 #include "gfx/window_fit.h"
 #include "gfx/window_setup.h"
 
@@ -87,6 +88,18 @@ Frame frameOf(SDL_Window* window) {
   Frame f;
   if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
   return f;
+}
+
+// The window's icon in the window list and the task bar. An icon that does not decode leaves
+// the system's own: the window works without one.
+void showIcon(SDL_Window* window, std::string_view png) {
+  if (png.empty()) return;
+  auto image = decodePng(png);
+  if (!image) return;
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+      SDL_CreateRGBSurfaceWithFormatFrom(image->pixels(), image->width(), image->height(), 32,
+                                         image->width() * 4, SDL_PIXELFORMAT_BGRA32));
+  if (surface) SDL_SetWindowIcon(window, surface.get());  // SDL keeps a copy
 }
 
 class WindowHost final : public Host {
@@ -290,6 +303,7 @@ Status runGame(Game& game, const WindowSettings& settings) {
       settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
       settings.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) return std::unexpected(sdlError("cannot open the window"));
+  showIcon(window.get(), settings.icon);
   WindowHost host(window.get(), settings);
   host.beginTick();  // sizes and places the window for its display before it is shown
   SDL_ShowWindow(window.get());

@@ -1,6 +1,7 @@
-// The real installer under a virtual X display of its own: the window opens with the title,
-// at the size the display's scale asks for, and a close request from the window manager's
-// side ends the program with status 0. Waits are on file descriptors with a deadline.
+// The real installer under a virtual X display of its own: the window opens with the title and
+// the icon, at the size the display's scale asks for and within the screen, and a close request
+// from the window manager's side ends the program with status 0. Waits are on file descriptors
+// with a deadline.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -91,14 +92,15 @@ std::optional<Window> findWindow(Display* d, const std::string& title, Window un
   return found;
 }
 
-// A property of 32-bit values (numbers, windows); empty when it is not set.
-std::vector<long> cardinals(Display* d, Window w, const char* name) {
+// A property of 32-bit values (numbers, windows), at most `most` of them; empty when it is not
+// set.
+std::vector<long> cardinals(Display* d, Window w, const char* name, long most = 64) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, rest = 0;
   unsigned char* data = nullptr;
   std::vector<long> values;
-  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, AnyPropertyType, &type,
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, most, False, AnyPropertyType, &type,
                          &format, &count, &rest, &data) == Success &&
       data && format == 32) {
     const auto* longs = reinterpret_cast<const long*>(data);
@@ -196,6 +198,19 @@ TEST_F(InstallerWindow, OpensWithItsTitleAtTheDisplaysScaleAndEndsWithStatus0Whe
     ASSERT_TRUE(XGetWindowAttributes(d.get(), *w, &attrs));
     EXPECT_EQ(attrs.width, c.width);
     EXPECT_EQ(attrs.height, c.height);
+
+    // The installer's icon, as window lists and task bars read it: width, height, then each
+    // pixel as 0xAARRGGBB, which is how the canvas packs its pixels too.
+    const std::vector<long> icon = cardinals(d.get(), *w, "_NET_WM_ICON", 2 + 256 * 256);
+    const auto png = test::readPng(ICON_PNG);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(icon.size(), 2u + 256 * 256);
+    EXPECT_EQ(icon[0], 256);
+    EXPECT_EQ(icon[1], 256);
+    int differ = 0;
+    for (int i = 0; i < 256 * 256; ++i)
+      differ += static_cast<std::uint32_t>(icon[2 + i]) != png->pixels()[i];
+    EXPECT_EQ(differ, 0);
 
     askToClose(d.get(), *w);
     EXPECT_EQ(program.waitUntil(until), std::optional<int>{0});

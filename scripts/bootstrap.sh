@@ -11,15 +11,16 @@ packages=(
   # libraries of the Linux build
   libsdl2-dev libfreetype-dev libharfbuzz-dev libcurl4-openssl-dev libzip-dev libpng-dev libx11-dev
   nlohmann-json3-dev libfmt-dev
-  # the three embedded faces
-  fonts-croscore
+  # the three embedded faces; rsvg-convert, which draws the icon's sizes at build time
+  fonts-croscore librsvg2-bin
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the window benchmarks set the virtual display's scale (xrdb), read the window's size and
   # click its buttons
   x11-xserver-utils x11-utils xdotool
-  # a window manager, whose frame the small-screen test fits the window into
-  openbox
+  # a window manager, whose frame the small-screen test fits the window into; the desktop
+  # entries' check
+  openbox desktop-file-utils
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
   # OpenSSL, with which the https tests make their own certificate authority
@@ -35,6 +36,8 @@ for option in "$@"; do
       packages+=(
         # cross toolchain; dpkg-dev brings `apt-get source` for the libraries' source packages
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+        # icotool, which packs the icon's sizes into the executable's icon resource
+        icoutils
         # the Windows tests run under Wine in a virtual display
         wine xvfb xauth
       )

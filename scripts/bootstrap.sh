@@ -2,7 +2,8 @@
 # Installs every Debian package that the build and the tests need. Idempotent: when all are
 # present it only asks dpkg, which takes a fraction of a second.
 # With --windows it also installs the cross toolchain and Wine of the Windows build, with
-# --portable what the portable Linux build's libraries are built with.
+# --portable what the portable Linux build's libraries are built with, with --run what the
+# installer itself uses on a desktop (README: "What it needs at run time").
 set -euo pipefail
 
 packages=(
@@ -40,6 +41,12 @@ for option in "$@"; do
         icoutils
         # the Windows tests run under Wine in a virtual display
         wine xvfb xauth
+      )
+      ;;
+    --run)
+      packages+=(
+        # the folder dialog; opening folders, logs and pages; the desktop folder's name
+        zenity xdg-utils xdg-user-dirs
       )
       ;;
     --portable)

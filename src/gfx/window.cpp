@@ -189,7 +189,8 @@ class WindowHost final : public Host {
     const Size want{static_cast<int>(settings_.width * scale_),
                     static_cast<int>(settings_.height * scale_)};
     if (want != now) SDL_SetWindowSize(window_, want.width, want.height);
-    if (place) SDL_SetWindowPosition(window_, p.x, p.y);
+    // A display that tells no usable area leaves the window where SDL centred it.
+    if (place && inputs.usable.w > 0) SDL_SetWindowPosition(window_, p.x, p.y);
   }
 
   void endTick() {

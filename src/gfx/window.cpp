@@ -126,7 +126,12 @@ class WindowHost final : public Host {
       case SDL_QUIT:  // also what SIGINT and SIGTERM become
         closeRequested_ = true;
         break;
+      case SDL_DISPLAYEVENT:
+        usableStale_ = true;
+        break;
       case SDL_WINDOWEVENT:
+        // Moved, shown, sent to another display: the usable area may be another one.
+        usableStale_ = true;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -177,8 +182,14 @@ class WindowHost final : public Host {
   // (a window manager adds it once the window is shown); moved to another display by the user,
   // it keeps its place.
   void fit(double displayScale, Size now) {
+    // The usable area costs a round trip to the X server: read again only after an event that
+    // may change it. The frame is SDL's own record, read on every tick.
+    if (usableStale_) {
+      usable_ = usableArea(window_);
+      usableStale_ = false;
+    }
     const FitInputs inputs{
-        .displayScale = displayScale, .usable = usableArea(window_), .frame = frameOf(window_)};
+        .displayScale = displayScale, .usable = usable_, .frame = frameOf(window_)};
     // Asked for once per change: a window manager that insists on another size wins.
     if (inputs == fitted_) return;
     const bool place = !fitted_ || fitted_->frame != inputs.frame;
@@ -269,6 +280,8 @@ class WindowHost final : public Host {
     friend bool operator==(const FitInputs&, const FitInputs&) = default;
   };
   std::optional<FitInputs> fitted_;  // what the window's size and place were last worked out from
+  ScreenRect usable_;                // the display's usable area as last read
+  bool usableStale_ = true;          // an event since then may have changed it
   bool closeRequested_ = false;
   bool leftPressed_ = false;
   std::vector<KeyPress> keys_;

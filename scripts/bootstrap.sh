@@ -2,7 +2,8 @@
 # Installs every Debian package that the build and the tests need. Idempotent: when all are
 # present it only asks dpkg, which takes a fraction of a second.
 # With --windows it also installs the cross toolchain and Wine of the Windows build, with
-# --portable what the portable Linux build's libraries are built with.
+# --portable what the portable Linux build's libraries are built with, with --run what the
+# installer itself uses on a desktop (README: "What it needs at run time").
 set -euo pipefail
 
 packages=(
@@ -13,8 +14,8 @@ packages=(
   nlohmann-json3-dev libfmt-dev libfribidi-dev
   # fontconfig's headers: the library itself is opened at run time
   libfontconfig-dev
-  # the three embedded faces
-  fonts-croscore
+  # the three embedded faces; rsvg-convert, which draws the icon's sizes at build time
+  fonts-croscore librsvg2-bin
   # the system faces that the text tests fall back on (CJK and Hangul; Arabic, Hebrew, Thai,
   # Devanagari)
   fonts-noto-cjk fonts-noto-core
@@ -23,6 +24,9 @@ packages=(
   # the window benchmarks set the virtual display's scale (xrdb), read the window's size and
   # click its buttons
   x11-xserver-utils x11-utils xdotool
+  # a window manager, whose frame the small-screen test fits the window into; the desktop
+  # entries' check
+  openbox desktop-file-utils
   # a loopback HTTP server in the tests; Info-ZIP and bsdtar as benchmark baselines
   libcpp-httplib-dev unzip libarchive-tools
   # OpenSSL, with which the https tests make their own certificate authority
@@ -40,10 +44,18 @@ for option in "$@"; do
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
         # fribidi's own build (autotools)
         make
+        # icotool, which packs the icon's sizes into the executable's icon resource
+        icoutils
         # the Windows tests run under Wine in a virtual display
         wine xvfb xauth
         # the release's Authenticode signing and its test's certificate authority
         osslsigncode openssl
+      )
+      ;;
+    --run)
+      packages+=(
+        # the folder dialog; opening folders, logs and pages; the desktop folder's name
+        zenity xdg-utils xdg-user-dirs
       )
       ;;
     --portable)

@@ -59,6 +59,11 @@ struct App final : gfx::Game {
   // keeps none.
   std::string keepDir;
   std::string shots;  // the screenshot folder; "" outside screenshot mode
+  // The installer's own icon as the executable carries it (src/app/icon): PNG files 48 and 256
+  // pixels square and the drawing they are made from. Empty where none is carried (tests).
+  struct IconFiles {
+    std::string_view png48{}, png256{}, svg{};
+  } icon;
 
   // ---- UI thread only ----------------------------------------------------------------------
   port::state st;
@@ -205,9 +210,10 @@ struct App final : gfx::Game {
   void chooseGame();
   void chooseRoot();
   void applyHeldChoices();
-  // desktop_picker.cpp: shows the system's folder dialog on a task of its own and returns at
-  // once; `then` runs later on the UI thread, once, and only when a folder was chosen.
-  void pickFolder(std::string title, std::function<void(std::string)> then);
+  // desktop_picker.cpp: shows the system's folder dialog on a task of its own, open at `start`
+  // when that is a folder, else at the home folder, and returns at once; `then` runs later on
+  // the UI thread, once, and only when a folder was chosen.
+  void pickFolder(std::string title, std::function<void(std::string)> then, std::string start = {});
   // desktop_open.cpp: hands a folder, file or web address to the system's handler.
   void open(const std::string& target);
   // desktop_play.cpp: replaces `launchers` with the build folder's launch scripts, sorted by
@@ -216,8 +222,10 @@ struct App final : gfx::Game {
   void findLaunchers();
   void play(const std::string& p);
   // desktop_shortcuts.cpp: shortcuts (Windows) or desktop entries for every launch script;
-  // always sets msg.
+  // always sets msg. They show the port's own icon when the manifest names one that the build
+  // has (portIcon: its full path), else the installer's.
   void desktop();
+  std::optional<std::string> portIcon() const;
 
   // ---- release_check.cpp -------------------------------------------------------------------
   // startReleaseCheck runs checkRelease on a task of its own, which stores newTag and newURL

@@ -7,15 +7,18 @@
 namespace recomp::app {
 
 void App::chooseGame() {
-  pickFolder("The folder " + m.Game.Name + " is installed in", [this](const std::string& p) {
-    if (m.isGame(p)) {
-      st.Game = p;
-      found = "Chosen by you";
-      msg.clear();
-    } else {
-      msg = "That folder has no " + m.filesText() + ". Pick the one the game is installed in.";
-    }
-  });
+  pickFolder(
+      "The folder " + m.Game.Name + " is installed in",
+      [this](const std::string& p) {
+        if (m.isGame(p)) {
+          st.Game = p;
+          found = "Chosen by you";
+          msg.clear();
+        } else {
+          msg = "That folder has no " + m.filesText() + ". Pick the one the game is installed in.";
+        }
+      },
+      st.Game);
 }
 
 void App::applyHeldChoices() {
@@ -24,10 +27,13 @@ void App::applyHeldChoices() {
 }
 
 void App::chooseRoot() {
-  pickFolder("Where to build it", [this](const std::string& p) {
-    st.Root = p;
-    findLaunchers();
-  });
+  pickFolder(
+      "Where to build it",
+      [this](const std::string& p) {
+        st.Root = p;
+        findLaunchers();
+      },
+      st.Root);
 }
 
 }  // namespace recomp::app

@@ -10,6 +10,8 @@
 #include "port/build_info.h"
 #include "port/folder_answer.h"
 #include "sys/folder_dialog.h"
+#include "sys/fs.h"
+#include "sys/paths.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
 
@@ -19,17 +21,28 @@ namespace {
 constexpr std::string_view noDialogMessage =
     "No folder dialog here: install zenity or kdialog to choose a folder.";
 
+// Where the dialog opens: `wanted` when it is a folder, else the home folder (else wherever the
+// dialog opens by itself). Without it GTK's dialog opens on its empty "Recent" view.
+std::string startFolder(const std::string& wanted) {
+  if (!wanted.empty() && sys::isDir(wanted)) return wanted;
+  return sys::userHomeDir().value_or("");
+}
+
 // The dialog program: the first of zenity and kdialog that is installed. False when there is
 // none.
-bool dialogCommand(const std::string& title, std::string& program, std::vector<std::string>& args) {
+bool dialogCommand(const std::string& title, const std::string& start, std::string& program,
+                   std::vector<std::string>& args) {
   if (sys::findExecutable("zenity")) {
     program = "zenity";
     args = {"--file-selection", "--directory", "--title=" + title};
+    // A name ending in a separator is a folder to open, not a file to preselect.
+    if (!start.empty()) args.push_back("--filename=" + start + (start.ends_with('/') ? "" : "/"));
     return true;
   }
   if (sys::findExecutable("kdialog")) {
     program = "kdialog";
     args = {"--title", title, "--getexistingdirectory"};
+    if (!start.empty()) args.push_back(start);
     return true;
   }
   return false;
@@ -50,8 +63,8 @@ Answer folderFrom(std::string_view text) {
 }
 
 // Shows the system's own dialog, owned by `owner`, and waits for it.
-Answer askSystemDialog(const std::string& title, sys::WindowRef owner) {
-  const auto chosen = sys::chooseFolder(title, owner);
+Answer askSystemDialog(const std::string& title, const std::string& start, sys::WindowRef owner) {
+  const auto chosen = sys::chooseFolder(title, start, owner);
   if (!chosen) return {};  // no dialog: nothing to say
   const std::optional<std::string>& folder = *chosen;
   if (!folder) return {};  // cancelled
@@ -59,10 +72,11 @@ Answer askSystemDialog(const std::string& title, sys::WindowRef owner) {
 }
 
 // Shows a dialog program and waits for it.
-Answer askDialogProgram(const std::string& title) {
+Answer askDialogProgram(const std::string& title, const std::string& start) {
   std::string program;
   std::vector<std::string> args;
-  if (!dialogCommand(title, program, args)) return {.folder = std::nullopt, .noDialog = true};
+  if (!dialogCommand(title, start, program, args))
+    return {.folder = std::nullopt, .noDialog = true};
   sys::ProcessOptions options;
   options.captureOutput = true;
   auto done = sys::runProcess(program, args, options);
@@ -72,29 +86,32 @@ Answer askDialogProgram(const std::string& title) {
 
 }  // namespace
 
-void App::pickFolder(std::string title, std::function<void(std::string)> then) {
+void App::pickFolder(std::string title, std::function<void(std::string)> then, std::string start) {
   // The dialog belongs to the window that was clicked, so it comes up in front of it.
   const sys::WindowRef owner = sys::activeWindow();
-  tasks.start([this, owner, title = std::move(title), then = std::move(then)] {
-    Answer answer = port::windows ? askSystemDialog(title, owner) : askDialogProgram(title);
-    std::lock_guard lock{mu};
-    if (answer.noDialog) {
-      later.emplace_back([this] { msg = noDialogMessage; });
-      wakeLine.wake();
-      return;
-    }
-    if (!answer.folder) return;
-    later.emplace_back([this, then, folder = std::move(*answer.folder)] {
-      // Asked on the start screen, answered maybe during a build: the answer waits for the
-      // start screen, so the build's result stays its own.
-      if (scr == screenStart) {
-        then(folder);
-      } else {
-        heldChoices.emplace_back([then, folder] { then(folder); });
-      }
-    });
-    wakeLine.wake();
-  });
+  tasks.start(
+      [this, owner, title = std::move(title), then = std::move(then), start = std::move(start)] {
+        const std::string from = startFolder(start);
+        Answer answer =
+            port::windows ? askSystemDialog(title, from, owner) : askDialogProgram(title, from);
+        std::lock_guard lock{mu};
+        if (answer.noDialog) {
+          later.emplace_back([this] { msg = noDialogMessage; });
+          wakeLine.wake();
+          return;
+        }
+        if (!answer.folder) return;
+        later.emplace_back([this, then, folder = std::move(*answer.folder)] {
+          // Asked on the start screen, answered maybe during a build: the answer waits for the
+          // start screen, so the build's result stays its own.
+          if (scr == screenStart) {
+            then(folder);
+          } else {
+            heldChoices.emplace_back([then, folder] { then(folder); });
+          }
+        });
+        wakeLine.wake();
+      });
 }
 
 }  // namespace recomp::app

@@ -8,6 +8,7 @@
 #include "port/desktop_entry.h"
 #include "port/folder_answer.h"
 #include "port/launch_scripts.h"
+#include "port/manifest.h"
 #include "port/start_menu.h"
 #include "sys/file.h"
 #include "sys/fs.h"
@@ -25,11 +26,35 @@ std::string_view stem(std::string_view path) {
   return name.substr(0, name.size() - sys::fileExtension(name).size());
 }
 
-Status writeEntry(const std::string& path, std::string_view text) {
-  auto file = sys::File::create(path, 0755);
+Status writeFile(const std::string& path, std::string_view text, int mode) {
+  auto file = sys::File::create(path, mode);
   if (!file) return std::unexpected(file.error());
   if (auto written = file->write(text); !written) return written;
   return file->close();
+}
+
+Status writeEntry(const std::string& path, std::string_view text) {
+  return writeFile(path, text, 0755);
+}
+
+// The installer's icon put into the user's icon theme (hicolor, under `dataHome`), where the
+// desktop finds it by name: the name, or "" when the program carries no icon or none of its
+// files could be written (the entries then get the desktop's own icon).
+std::string installIcon(const App::IconFiles& icon, const std::string& dataHome,
+                        std::string_view repo) {
+  const std::string name = port::iconName(repo);
+  struct Part {
+    std::string_view size, extension, bytes;
+  };
+  bool any = false;
+  for (const Part& p : {Part{"48x48", ".png", icon.png48}, Part{"256x256", ".png", icon.png256},
+                        Part{"scalable", ".svg", icon.svg}}) {
+    if (p.bytes.empty()) continue;
+    const std::string path = port::iconThemeFile(dataHome, p.size, name, p.extension);
+    (void)sys::makeDirs(port::scriptFolder(path), 0755);
+    any = writeFile(path, p.bytes, 0644).has_value() || any;
+  }
+  return any ? name : std::string{};
 }
 
 // The desktop folder that xdg-user-dir names, when it names an existing one.
@@ -45,8 +70,10 @@ std::optional<std::string> desktopFolder() {
 }
 
 // Windows: a shortcut for each target on the desktop and in the Start menu's programs folder,
-// in a folder named after the port. The message to show.
-std::string makeShortcuts(const std::vector<std::string>& targets, std::string_view title) {
+// in a folder named after the port, shown with `icon` (the port's own icon file) or else the
+// installer's. The message to show.
+std::string makeShortcuts(const std::vector<std::string>& targets, std::string_view title,
+                          const std::optional<std::string>& icon) {
   const auto desktop = sys::shellDesktopDir();
   if (!desktop) return "Could not make the shortcuts: the system names no desktop folder";
   std::vector<std::string> folders{*desktop};
@@ -57,7 +84,8 @@ std::string makeShortcuts(const std::vector<std::string>& targets, std::string_v
     const std::string_view name = stem(t);
     const sys::ShellLink link{.target = t,
                               .folder = port::scriptFolder(t),
-                              .description = port::playLabel(t)};  // as its Play button says
+                              .description = port::playLabel(t),  // as its Play button says
+                              .icon = icon.value_or("")};
     for (const std::string& folder : folders) {
       (void)sys::makeDirs(folder, 0755);  // a folder that cannot be made fails the save
       const std::string path = sys::joinPath({folder, std::string{name} + ".lnk"});
@@ -70,15 +98,18 @@ std::string makeShortcuts(const std::vector<std::string>& targets, std::string_v
 }
 
 // Elsewhere: a desktop entry for each target in the applications folder and, when
-// xdg-user-dir names one, the desktop folder. The message to show.
-std::string writeDesktopEntries(const std::vector<std::string>& targets, std::string_view repo) {
-  std::vector<std::string> folders{
-      sys::joinPath({sys::userHomeDir().value_or("."), ".local", "share", "applications"})};
+// xdg-user-dir names one, the desktop folder, shown with `icon` (the port's own icon file) or
+// else the installer's icon. The message to show.
+std::string writeDesktopEntries(const std::vector<std::string>& targets, std::string_view repo,
+                                std::optional<std::string> icon, const App::IconFiles& own) {
+  const std::string dataHome = sys::joinPath({sys::userHomeDir().value_or("."), ".local", "share"});
+  std::vector<std::string> folders{sys::joinPath({dataHome, "applications"})};
   if (auto d = desktopFolder()) folders.push_back(std::move(*d));
+  if (!icon) icon = installIcon(own, dataHome, repo);
   const std::string prefix = sys::lastSlashElement(repo) + "-";
   for (const std::string& t : targets) {
     const std::string_view name = stem(t);
-    const std::string text = port::desktopEntry(name, t, port::scriptFolder(t));
+    const std::string text = port::desktopEntry(name, t, port::scriptFolder(t), *icon);
     for (const std::string& folder : folders) {
       (void)sys::makeDirs(folder, 0755);
       const std::string path = sys::joinPath({folder, prefix + port::slug(name) + ".desktop"});
@@ -92,8 +123,17 @@ std::string writeDesktopEntries(const std::vector<std::string>& targets, std::st
 
 }  // namespace
 
+std::optional<std::string> App::portIcon() const {
+  const std::string* file = port::forThisSystem(m.Icon);
+  if (!file || file->empty()) return std::nullopt;
+  std::string path = sys::joinPath({repoDir(), *file});
+  if (!sys::fileExists(path)) return std::nullopt;
+  return path;
+}
+
 void App::desktop() {
-  msg = port::windows ? makeShortcuts(launchers, m.Title) : writeDesktopEntries(launchers, m.Repo);
+  msg = port::windows ? makeShortcuts(launchers, m.Title, portIcon())
+                      : writeDesktopEntries(launchers, m.Repo, portIcon(), icon);
 }
 
 }  // namespace recomp::app

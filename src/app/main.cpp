@@ -52,7 +52,10 @@ int run(int argc, char** argv) {
 
   auto made = app::newApp(
       app::BuiltIn{.readFile = readGameFile,
-                   .faces = {embedded::fontRegular(), embedded::fontBold(), embedded::fontMono()}});
+                   .faces = {embedded::fontRegular(), embedded::fontBold(), embedded::fontMono()},
+                   .icon = {.png48 = embedded::iconPng48(),
+                            .png256 = embedded::iconPng256(),
+                            .svg = embedded::iconSvg()}});
   if (!made) app::fatal(made.error());
   app::App& a = **made;
   a.shots = flags.shots;
@@ -68,7 +71,8 @@ int run(int argc, char** argv) {
                                    .width = ui::windowWidth,
                                    .height = ui::windowHeight,
                                    .ticksPerSecond = 30,
-                                   .wake = &a.wakeLine};
+                                   .wake = &a.wakeLine,
+                                   .icon = a.icon.png256};
   if (auto ran = gfx::runGame(a, window); !ran) app::fatal(ran.error());
   // The loop ended normally. Background tasks may still use the record, so it is never
   // destroyed: the process ends without waiting for them.

@@ -4,13 +4,16 @@
 #include <climits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "port/game_files.h"
 #include "ui/focus.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
+#include "ui/text_fit.h"
 
 namespace recomp::app {
 namespace {
@@ -22,6 +25,35 @@ constexpr std::chrono::milliseconds gameFolderLook{1000};
 
 // A cursor far away from every button.
 constexpr gfx::Point noCursor{INT_MIN / 2, INT_MIN / 2};
+
+// The release button keeps clear of the title and subtitle: at most this share of the header.
+constexpr double releaseButtonMaxWidth = ui::windowWidth / 3.0;
+constexpr double releaseButtonPadding = 32;  // the label's room inside the button
+constexpr double releaseLabelSize = 15;
+constexpr std::string_view releaseLabelEnd = " is out: download";
+
+// The release button's label for `tag`: a tag too long for the button's share of the header
+// is cut at its end with "…", as much of it kept as fits.
+std::string releaseLabel(ui::Kit& kit, std::string_view tag) {
+  const auto wide = [&](const std::string& label) {
+    return kit.width(label, releaseLabelSize, ui::faceRegular) + releaseButtonPadding >
+           releaseButtonMaxWidth;
+  };
+  std::string label = std::string{tag} + std::string{releaseLabelEnd};
+  if (!wide(label)) return label;
+  const std::vector<std::size_t> starts = ui::codePointStarts(tag);
+  // The longest start of the tag that fits with the ellipsis; at least its first code point.
+  std::size_t lo = 1, hi = starts.size() - 1;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (wide(std::string{tag.substr(0, starts[mid])} + "\u2026" + std::string{releaseLabelEnd})) {
+      hi = mid - 1;
+    } else {
+      lo = mid;
+    }
+  }
+  return std::string{tag.substr(0, starts[lo])} + "\u2026" + std::string{releaseLabelEnd};
+}
 
 }  // namespace
 
@@ -92,8 +124,8 @@ void App::Draw(gfx::Host& host, gfx::DrawList& target) {
   {
     std::lock_guard lock{mu};
     if (!newTag.empty()) {
-      const std::string label = newTag + " is out: download";
-      const double w = kit.width(label, 15, faceRegular) + 32;
+      const std::string label = releaseLabel(kit, newTag);
+      const double w = kit.width(label, releaseLabelSize, faceRegular) + releaseButtonPadding;
       kit.button(target, right - w, 50, w, 30, label, false, true,
                  [this, url = newURL] { open(url); });
     }

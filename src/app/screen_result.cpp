@@ -2,12 +2,14 @@
 // stopped, with the reason and the tail of the output. Drawn by Draw with `mu` held.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
 #include "core/text.h"
 #include "port/build_info.h"
 #include "port/launch_scripts.h"
+#include "port/manifest.h"
 #include "port/transcript_line.h"
 #include "sys/paths.h"
 #include "ui/layout.h"
@@ -19,6 +21,10 @@ namespace {
 constexpr std::size_t tailLines = 12;
 // The line that says the build's log stops short, above the foot of both screens.
 constexpr double logTroubleTop = ui::footLineTop - 26;
+
+// The line about the game's keys when the manifest gives none for this system.
+constexpr std::string_view defaultKeysLine =
+    "In the game: F11 is fullscreen, F12 changes the scaling.";
 
 }  // namespace
 
@@ -46,8 +52,9 @@ void App::drawDone(gfx::DrawList& target) {
   const bool update = !st.Built.empty() && st.Built != port::commit;
   kit.button(target, 614, 304, 250, 42, update ? "Update to this version" : "Rebuild", false, true,
              [this] { scr = screenStart; });
-  kit.text(target, "In the game: F11 is fullscreen, F12 changes the scaling.", left, footLineTop,
-           14, faceRegular, dim);
+  const std::string* keys = port::forThisSystem(m.Keys);
+  kit.text(target, keys ? *keys : std::string{defaultKeysLine}, left, footLineTop, 14, faceRegular,
+           dim);
   drawLogTrouble(target);
 }
 

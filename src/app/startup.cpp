@@ -42,6 +42,7 @@ Result<std::unique_ptr<App>> newApp(const BuiltIn& builtIn) {
   auto a = std::make_unique<App>();
   a->m = std::move(*decoded);
   a->accent = port::parseAccent(a->m.Accent);
+  a->icon = builtIn.icon;
   for (std::string_view face : builtIn.faces) {
     auto source = gfx::FaceSource::parse(face);
     if (!source) return std::unexpected(source.error());

@@ -18,6 +18,7 @@ struct BuiltIn {
   std::function<Result<std::string_view>(std::string_view path)> readFile;
   // The regular, bold and monospaced TrueType faces.
   std::array<std::string_view, 3> faces;
+  App::IconFiles icon{};
 };
 
 // Decodes the manifest, parses the accent and the faces, marks the environment, loads the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "gfx/draw_list.h"
@@ -78,6 +79,7 @@ struct WindowSettings {
   int width = 0, height = 0;  // logical pixels; the window is this size at every scale
   int ticksPerSecond = 30;
   WakeLine* wake = nullptr;  // connected to the loop while it runs
+  std::string_view icon{};   // a PNG file's bytes shown as the window's icon; none when empty
 };
 
 // Opens the window and runs the loop on the calling thread until Update returns the

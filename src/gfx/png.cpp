@@ -27,4 +27,19 @@ Result<std::string> encodePng(const Canvas& image) {
   return bytes;
 }
 
+Result<Canvas> decodePng(std::string_view bytes) {
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&info, bytes.data(), bytes.size())) {
+    return fail("png: " + std::string{info.message});
+  }
+  info.format = PNG_FORMAT_BGRA;
+  Canvas image(static_cast<int>(info.width), static_cast<int>(info.height));
+  if (!png_image_finish_read(&info, nullptr, image.pixels(), 0, nullptr)) {
+    png_image_free(&info);
+    return fail("png: " + std::string{info.message});
+  }
+  return image;
+}
+
 }  // namespace recomp::gfx

@@ -14,6 +14,8 @@
 
 #include "gfx/display_dpi.h"
 #include "gfx/game.h"
+#include "gfx/png.h"
+#include "gfx/window_fit.h"
 #include "gfx/window_setup.h"
 
 namespace recomp::gfx {
@@ -71,6 +73,35 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+// The part of the display holding `window` that panels and task bars leave free; empty when the
+// window system does not say.
+ScreenRect usableArea(SDL_Window* window) {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect r{};
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0) return {};
+  return {.x = r.x, .y = r.y, .w = r.w, .h = r.h};
+}
+
+// The window's frame as the window system states it; none before a window manager has framed
+// it, or where there is none.
+Frame frameOf(SDL_Window* window) {
+  Frame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
+  return f;
+}
+
+// The window's icon in the window list and the task bar. An icon that does not decode leaves
+// the system's own: the window works without one.
+void showIcon(SDL_Window* window, std::string_view png) {
+  if (png.empty()) return;
+  auto image = decodePng(png);
+  if (!image) return;
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+      SDL_CreateRGBSurfaceWithFormatFrom(image->pixels(), image->width(), image->height(), 32,
+                                         image->width() * 4, SDL_PIXELFORMAT_BGRA32));
+  if (surface) SDL_SetWindowIcon(window, surface.get());  // SDL keeps a copy
+}
+
 class WindowHost final : public Host {
  public:
   WindowHost(SDL_Window* window, const WindowSettings& settings)
@@ -95,7 +126,12 @@ class WindowHost final : public Host {
       case SDL_QUIT:  // also what SIGINT and SIGTERM become
         closeRequested_ = true;
         break;
+      case SDL_DISPLAYEVENT:
+        usableStale_ = true;
+        break;
       case SDL_WINDOWEVENT:
+        // Moved, shown, sent to another display: the usable area may be another one.
+        usableStale_ = true;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -130,16 +166,7 @@ class WindowHost final : public Host {
     } else {
       pixelsPerUnit_ = 1;
       const double dpi = displayDpi(window_);
-      scale_ = dpi > 0 ? dpi / 96 : 1;
-      // Asked for once per scale: a window manager that insists on another size wins.
-      const Size want{static_cast<int>(settings_.width * scale_),
-                      static_cast<int>(settings_.height * scale_)};
-      if (want != askedSize_) {
-        askedSize_ = want;
-        if (want.width != w || want.height != h) {
-          SDL_SetWindowSize(window_, want.width, want.height);
-        }
-      }
+      fit(dpi > 0 ? dpi / 96 : 1, {w, h});
     }
     if (SDL_GetMouseFocus() == window_) {
       int x = 0, y = 0;
@@ -148,6 +175,33 @@ class WindowHost final : public Host {
     } else {
       cursor_ = {INT_MIN / 2, INT_MIN / 2};
     }
+  }
+
+  // The scale within the fit rule (gfx/window_fit.h) for the display that holds the window, and
+  // the window sized to it. Placed on that display when it opens and when its frame becomes known
+  // (a window manager adds it once the window is shown); moved to another display by the user,
+  // it keeps its place.
+  void fit(double displayScale, Size now) {
+    // The usable area costs a round trip to the X server: read again only after an event that
+    // may change it. The frame is SDL's own record, read on every tick.
+    if (usableStale_) {
+      usable_ = usableArea(window_);
+      usableStale_ = false;
+    }
+    const FitInputs inputs{
+        .displayScale = displayScale, .usable = usable_, .frame = frameOf(window_)};
+    // Asked for once per change: a window manager that insists on another size wins.
+    if (inputs == fitted_) return;
+    const bool place = !fitted_ || fitted_->frame != inputs.frame;
+    fitted_ = inputs;
+    const Placement p =
+        placeWindow(settings_.width, settings_.height, displayScale, inputs.usable, inputs.frame);
+    scale_ = p.scale;
+    const Size want{static_cast<int>(settings_.width * scale_),
+                    static_cast<int>(settings_.height * scale_)};
+    if (want != now) SDL_SetWindowSize(window_, want.width, want.height);
+    // A display that tells no usable area leaves the window where SDL centred it.
+    if (place && inputs.usable.w > 0) SDL_SetWindowPosition(window_, p.x, p.y);
   }
 
   void endTick() {
@@ -219,7 +273,15 @@ class WindowHost final : public Host {
   std::unique_ptr<SDL_Cursor, CursorDeleter> arrow_, hand_;
   double scale_ = 1;
   double pixelsPerUnit_ = 1;  // device pixels per window unit where the system scales
-  Size askedSize_;            // the window size last asked for, in device pixels
+  struct FitInputs {
+    double displayScale = 1;
+    ScreenRect usable;
+    Frame frame;
+    friend bool operator==(const FitInputs&, const FitInputs&) = default;
+  };
+  std::optional<FitInputs> fitted_;  // what the window's size and place were last worked out from
+  ScreenRect usable_;                // the display's usable area as last read
+  bool usableStale_ = true;          // an event since then may have changed it
   bool closeRequested_ = false;
   bool leftPressed_ = false;
   std::vector<KeyPress> keys_;
@@ -255,9 +317,9 @@ Status runGame(Game& game, const WindowSettings& settings) {
       settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
       settings.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) return std::unexpected(sdlError("cannot open the window"));
+  showIcon(window.get(), settings.icon);
   WindowHost host(window.get(), settings);
-  host.beginTick();  // sizes the window for the display before it is shown
-  SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  host.beginTick();  // sizes and places the window for its display before it is shown
   SDL_ShowWindow(window.get());
 
   // Other threads' wake-ups arrive as user events, which end the event wait on every system.

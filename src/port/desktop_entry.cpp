@@ -1,6 +1,7 @@
 // The text of a desktop entry file, escaped so that no file name can add lines or commands.
 #include "port/desktop_entry.h"
 
+#include "sys/paths.h"
 #include "sys/unicode.h"
 
 namespace recomp::port {
@@ -64,10 +65,25 @@ std::string slug(std::string_view s) {
   return out;
 }
 
-std::string desktopEntry(std::string_view name, std::string_view target, std::string_view folder) {
-  return "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
-         "\nExec=" + escapeValue(execArgument(target)) + "\nPath=" + escapeValue(folder) +
-         "\nTerminal=false\n";
+std::string desktopEntry(std::string_view name, std::string_view target, std::string_view folder,
+                         std::string_view icon) {
+  std::string entry = "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
+                      "\nExec=" + escapeValue(execArgument(target)) +
+                      "\nPath=" + escapeValue(folder) + "\nTerminal=false\n";
+  if (!icon.empty()) entry += "Icon=" + escapeValue(icon) + "\n";
+  return entry;
+}
+
+std::string iconName(std::string_view repo) {
+  return "forgeway-" + sys::lastSlashElement(repo);
+}
+
+std::string iconThemeFile(std::string_view dataHome, std::string_view size, std::string_view name,
+                          std::string_view extension) {
+  // A freedesktop folder: only systems with POSIX paths have one.
+  return sys::joinPath(
+      {dataHome, "icons", "hicolor", size, "apps", std::string{name} + std::string{extension}},
+      sys::PathStyle::posix);
 }
 
 }  // namespace recomp::port

@@ -40,6 +40,11 @@ struct manifest {
   // Bytes the setup needs in the build folder beyond the port's own source ("setupspace");
   // 0 when the manifest does not say.
   std::uint64_t SetupSpace = 0;
+  // Optional, by system like Note: the ready screen's line about the game's keys, and the
+  // port's own icon file, relative to the build folder (.ico on Windows; .png or .svg elsewhere),
+  // for its shortcuts instead of the installer's icon.
+  std::map<std::string, std::string> Keys;
+  std::map<std::string, std::string> Icon;
 
   // Whether `dir` holds every file of Game.Files; false for "" without touching the disk.
   bool isGame(std::string_view dir) const;
@@ -65,5 +70,9 @@ colour parseAccent(std::string_view text);
 
 // The running system's name as the manifest's setup and note maps key it ("windows", "linux").
 std::string_view osName();
+
+// The text of a by-system map for the running system: under osName(), else under "default";
+// null when it has neither.
+const std::string* forThisSystem(const std::map<std::string, std::string>& bySystem);
 
 }  // namespace recomp::port

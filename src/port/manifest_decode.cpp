@@ -49,6 +49,19 @@ class Reader {
     return {};
   }
 
+  // A map from a system's name (or "default") to a text; null values are left out.
+  Status textsBySystem(const json& obj, const char* key, std::map<std::string, std::string>& out) {
+    return field(obj, key, [&](const json& v) -> Status {
+      if (auto o = object(key, v); !o) return o;
+      for (const auto& [name, value] : v.items()) {
+        if (value.is_null()) continue;
+        if (!value.is_string()) return typeError(key, value, "a string");
+        out[name] = value.get<std::string>();
+      }
+      return {};
+    });
+  }
+
   static Status object(const char* key, const json& v) {
     if (!v.is_object()) return typeError(key, v, "an object");
     return {};
@@ -98,16 +111,7 @@ Result<manifest> decodeManifest(std::string_view text) {
   Status s = r.text(doc, "title", m.Title);
   if (s) s = r.text(doc, "repo", m.Repo);
   if (s) s = r.text(doc, "accent", m.Accent);
-  if (s)
-    s = r.field(doc, "note", [&](const json& v) -> Status {
-      if (auto o = Reader::object("note", v); !o) return o;
-      for (const auto& [key, value] : v.items()) {
-        if (value.is_null()) continue;
-        if (!value.is_string()) return Reader::typeError("note", value, "a string");
-        m.Note[key] = value.get<std::string>();
-      }
-      return {};
-    });
+  if (s) s = r.textsBySystem(doc, "note", m.Note);
   if (s)
     s = r.field(doc, "game", [&](const json& v) -> Status {
       if (auto o = Reader::object("game", v); !o) return o;
@@ -130,6 +134,8 @@ Result<manifest> decodeManifest(std::string_view text) {
       m.SetupSpace = v.get<std::uint64_t>();
       return {};
     });
+  if (s) s = r.textsBySystem(doc, "keys", m.Keys);
+  if (s) s = r.textsBySystem(doc, "icon", m.Icon);
   if (!s) return std::unexpected(s.error());
   return m;
 }

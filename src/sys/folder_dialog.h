@@ -16,11 +16,13 @@ using WindowRef = void*;
 // nullptr when the thread has none, and on systems without this notion.
 WindowRef activeWindow();
 
-// Shows the system's folder dialog with the title `title`, owned by `owner` when it is not
-// nullptr, and waits for the user: the chosen folder's full path as the dialog gives it, or
-// nothing when the user cancels. The calling thread joins a single-threaded apartment for the
+// Shows the system's folder dialog with the title `title`, open at the folder `start` (when it
+// is not empty and the dialog can open it), owned by `owner` when it is not nullptr, and waits
+// for the user: the chosen folder's full path as the dialog gives it, or nothing when the user
+// cancels. The calling thread joins a single-threaded apartment for the
 // dialog's time, so call it on a thread of its own (or one that is in such an apartment).
 // Windows only: elsewhere it fails.
-Result<std::optional<std::string>> chooseFolder(std::string_view title, WindowRef owner);
+Result<std::optional<std::string>> chooseFolder(std::string_view title, std::string_view start,
+                                                WindowRef owner);
 
 }  // namespace recomp::sys

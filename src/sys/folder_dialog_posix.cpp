@@ -6,7 +6,7 @@ WindowRef activeWindow() {
   return nullptr;
 }
 
-Result<std::optional<std::string>> chooseFolder(std::string_view, WindowRef) {
+Result<std::optional<std::string>> chooseFolder(std::string_view, std::string_view, WindowRef) {
   return fail("no folder dialog of the system's own here");
 }
 

@@ -28,7 +28,8 @@ WindowRef activeWindow() {
   return GetActiveWindow();
 }
 
-Result<std::optional<std::string>> chooseFolder(std::string_view title, WindowRef owner) {
+Result<std::optional<std::string>> chooseFolder(std::string_view title, std::string_view start,
+                                                WindowRef owner) {
   const ComApartment com;
   if (FAILED(com.result())) return dialogError(com.result());
   ComPtr<IFileOpenDialog> dialog;
@@ -42,6 +43,13 @@ Result<std::optional<std::string>> chooseFolder(std::string_view title, WindowRe
                                 FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
   }
   if (SUCCEEDED(result)) result = dialog->SetTitle(widen(title).c_str());
+  // Where to open; a folder that is gone leaves the dialog where it would open anyway.
+  ComPtr<IShellItem> startItem;
+  if (SUCCEEDED(result) && !start.empty() &&
+      SUCCEEDED(SHCreateItemFromParsingName(widen(start).c_str(), nullptr,
+                                            IID_PPV_ARGS(startItem.put())))) {
+    (void)dialog->SetFolder(startItem.get());
+  }
   if (SUCCEEDED(result)) result = dialog->Show(static_cast<HWND>(owner));
   if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
   ComPtr<IShellItem> item;

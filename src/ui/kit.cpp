@@ -85,12 +85,18 @@ void Kit::button(gfx::DrawList& dst, double x, double y, double w, double h, std
   const int x1 = static_cast<int>(x + w), y1 = static_cast<int>(y + h);
   const Rectangle region{{std::min(x0, x1), std::min(y0, y1)},
                          {std::max(x0, x1), std::max(y0, y1)}};
+  const auto nth = static_cast<int>(
+      std::ranges::count_if(nextHits, [&](const hit& other) { return other.label == label; }));
+  const bool focused =
+      on && ring && focus == Focus{.scope = scope, .label = std::string{label}, .nth = nth};
   if (!on) {
     base = panel;
     fg = dim;
   } else if (region.contains(logical(cursor, k))) {
     hover = true;
-    base = lighter(base, 24);
+    // While the ring shows the keyboard's target, a button under the pointer is not lit as if
+    // it were the target too.
+    if (!ring || focused) base = lighter(base, 24);
   }
   round(dst, x, y, w, h, buttonRadius, base);
   const double size = h >= 50 ? 18 : 15;
@@ -98,15 +104,14 @@ void Kit::button(gfx::DrawList& dst, double x, double y, double w, double h, std
   text(dst, label, x + (w - width(label, size, kind)) / 2, y + (h - 1.25 * size) / 2, size, kind,
        fg);
   if (!on) return;
-  const auto nth = static_cast<int>(
-      std::ranges::count_if(nextHits, [&](const hit& other) { return other.label == label; }));
-  if (ring && focus == Focus{.scope = scope, .label = std::string{label}, .nth = nth}) {
-    // Apart from the button by a gap, so that it shows around a button in the accent colour.
+  if (focused) {
+    // Apart from the button by a gap; around a button in the accent colour a ring of that
+    // colour would read as the button's own edge, so that one is light.
     const double out = focusGap + focusRingWidth;
     dst.ring(static_cast<float>((x - out) * k), static_cast<float>((y - out) * k),
              static_cast<float>((w + 2 * out) * k), static_cast<float>((h + 2 * out) * k),
              static_cast<float>((buttonRadius + out) * k), static_cast<float>(focusRingWidth * k),
-             accent_);
+             primary ? ink : accent_);
   }
   nextHits.push_back({.r = region,
                       .fn = std::move(fn),

@@ -101,7 +101,8 @@ class Kit {
   void round(gfx::DrawList& dst, double x, double y, double w, double h, double r, Colour c);
   // A button that, when `on`, adds its region with `fn` to nextHits and lights up under the
   // cursor; when not `on` it is drawn greyed out and cannot be clicked. The focused button,
-  // while the ring is shown, has a ring in the accent colour around it.
+  // while the ring is shown, has a ring around it (in the accent colour; light around a
+  // primary button), and then no other button lights up under the cursor.
   void button(gfx::DrawList& dst, double x, double y, double w, double h, std::string_view label,
               bool primary, bool on, std::function<void()> fn);
   // A section panel across the window with a small caption.

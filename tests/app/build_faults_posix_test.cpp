@@ -192,7 +192,7 @@ TEST_F(BuildFaults, ABrokenDownloadIsNamedForWhatFailedAndLeavesNoArchive) {
     std::string reason;
   } cases[] = {
       {"/closes", "Get \"", downloadReason},
-      {"/truncated", "zip: ", damaged + "Not a zip archive" + again},
+      {"/truncated", "zip: ", damaged + "not a zip archive" + again},
       {"/crc", "CRC", damaged + "CRC error" + again},
       {"/loop", "redirect", downloadReason},
   };

@@ -146,7 +146,7 @@ TEST_F(BuildFetch, EachFaultIsNamedForWhatItIs) {
       {"a status of 404", [this] { a.archiveBase = server.base() + "/gone"; },
        "Could not download owner/port. Check the internet connection and try again."},
       {"a page instead of an archive", [this] { serveBytes("<html>sign in</html>"); },
-       "The archive of owner/port is damaged (Not a zip archive). Try again to download it "
+       "The archive of owner/port is damaged (not a zip archive). Try again to download it "
        "afresh."},
       {"another commit's archive",
        [&, this] {

@@ -56,6 +56,7 @@ class FolderPicker : public ::testing::Test {
 
   test::TempDir tmp;
   test::EnvOverride path{"PATH", tmp.mkdir("bin")};
+  test::EnvOverride home{"HOME", tmp.mkdir("home")};
   App a;
   std::atomic<int> wakes{0};
   gfx::WakeLine::Connection line = a.wakeLine.open([this] { ++wakes; });
@@ -70,7 +71,48 @@ TEST_F(FolderPicker, AGameFolderIsTakenWithoutItsTrailingSlash) {
   EXPECT_EQ(a.found, "Chosen by you");
   EXPECT_EQ(a.msg, "");
   EXPECT_EQ(test::readAll(tmp.path("args")),
-            "--file-selection\n--directory\n--title=The folder Night Run is installed in\n");
+            "--file-selection\n--directory\n--title=The folder Night Run is installed in\n"
+            "--filename=" +
+                tmp.path("old game") + "/\n");
+}
+
+// Not GTK's empty "Recent" view: the folder chosen now, else the home folder.
+TEST_F(FolderPicker, TheDialogOpensAtTheCurrentFolderElseAtHome) {
+  struct Case {
+    const char* name;
+    std::string game, root;
+    bool forGame;
+    std::string opensAt;
+  };
+  const std::string game = gameFolder();
+  const std::string home = tmp.path("home");
+  const Case cases[] = {
+      {"the game folder", game, tmp.path("root"), true, game},
+      {"a game folder that is gone", tmp.path("gone"), tmp.path("root"), true, home},
+      {"no game folder", "", tmp.path("root"), true, home},
+      {"the build root", game, tmp.mkdir("root"), false, tmp.path("root")},
+      {"a build root not made yet", game, tmp.path("new root"), false, home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* program : {"zenity", "kdialog"}) {
+      fs::remove(tmp.path("bin/zenity"));
+      dialog(program, "");
+      a.st.Game = c.game;
+      a.st.Root = c.root;
+      if (c.forGame) {
+        a.chooseGame();
+      } else {
+        a.chooseRoot();
+      }
+      settle();
+      const std::string args = test::readAll(tmp.path("args"));
+      const std::string want = program == std::string{"zenity"}
+                                   ? "\n--filename=" + c.opensAt + "/\n"
+                                   : "\n--getexistingdirectory\n" + c.opensAt + "\n";
+      EXPECT_TRUE(args.ends_with(want)) << program << ": " << args;
+    }
+  }
 }
 
 TEST_F(FolderPicker, AFolderWithoutTheGameIsRefused) {
@@ -135,7 +177,8 @@ TEST_F(FolderPicker, KdialogWhenThereIsNoZenity) {
   a.pickFolder("Pick one", [&chosen](const std::string& p) { chosen.push_back(p); });
   EXPECT_EQ(settle(), 1u);
   EXPECT_EQ(chosen, std::vector<std::string>{"/"});  // a lone slash stays
-  EXPECT_EQ(test::readAll(tmp.path("args")), "--title\nPick one\n--getexistingdirectory\n");
+  EXPECT_EQ(test::readAll(tmp.path("args")),
+            "--title\nPick one\n--getexistingdirectory\n" + tmp.path("home") + "\n");
 }
 
 TEST_F(FolderPicker, ANewBuildRootBringsItsLaunchScriptsButNotAnotherScreen) {
@@ -148,7 +191,8 @@ TEST_F(FolderPicker, ANewBuildRootBringsItsLaunchScriptsButNotAnotherScreen) {
   EXPECT_EQ(a.scr, screenStart);
   EXPECT_EQ(a.msg, "earlier");
   EXPECT_EQ(test::readAll(tmp.path("args")),
-            "--file-selection\n--directory\n--title=Where to build it\n");
+            "--file-selection\n--directory\n--title=Where to build it\n--filename=" +
+                tmp.path("home") + "/\n");
 
   dialog("zenity", tmp.mkdir("fresh") + "/\n");
   a.chooseRoot();

@@ -115,6 +115,18 @@ TEST_F(WindowsPicker, ADriveRootKeepsItsBackslash) {
   EXPECT_EQ(a.st.Root, "C:\\");
 }
 
+// The dialog opens at the current game folder: a name typed alone is a folder in it.
+TEST_F(WindowsPicker, TheDialogOpensAtTheCurrentGameFolder) {
+  const std::string game = a.st.Game + "\\Night Run";
+  fs::create_directories(fs::path{sys::widen(game)});
+  std::ofstream(fs::path{sys::widen(game + "\\RUN.EXE")}) << "";
+  a.chooseGame();
+  answer(gameTitle, "Night Run");
+  EXPECT_EQ(settle(), 1u);
+  EXPECT_EQ(a.st.Game, game);
+  EXPECT_EQ(a.found, "Chosen by you");
+}
+
 TEST_F(WindowsPicker, ACancelChangesNothing) {
   a.chooseGame();
   cancel(gameTitle);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +203,50 @@ TEST_F(DesktopEntries, FirstScriptIntoBothFoldersThenTheNextAndStopAtAFailure) {
   EXPECT_TRUE(fs::is_regular_file(applications() + "/port-night-run-recomp.desktop"));
   EXPECT_FALSE(fs::exists(applications() + "/port-play-b.desktop"));
   EXPECT_FALSE(fs::exists(desk + "/port-play-b.desktop"));
+}
+
+// The entries show the installer's icon, put into the user's icon theme, or the port's own icon
+// file when the manifest names one that the build has; desktop-file-validate (Debian's
+// desktop-file-utils, which scripts/bootstrap.sh installs) finds nothing wrong with them.
+TEST_F(DesktopEntries, TheEntriesShowAnIconThatIsThereAndValidate) {
+  a.icon = {.png48 = "png of 48", .png256 = "png of 256", .svg = "<svg/>"};
+  const std::string themed = "Icon=forgeway-port\n";
+  const std::string own = tmp.write("root/port/res/port.png", "the port's icon");
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> icon;  // the manifest's
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no icon of the port's", {}, themed},
+      {"the port's icon", {{"default", "res/port.png"}}, "Icon=" + own + "\n"},
+      {"the port's icon missing from the build", {{"default", "res/gone.png"}}, themed},
+      {"the port's icon for another system only", {{"windows", "res\\port.ico"}}, themed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tmp.path("home"));
+    a.m.Icon = c.icon;
+    a.desktop();
+    EXPECT_EQ(a.msg, "The shortcuts are in your applications menu and on the desktop.");
+    const std::string entry = applications() + "/port-night-run-recomp.desktop";
+    EXPECT_TRUE(test::readAll(entry).ends_with("Terminal=false\n" + c.line))
+        << test::readAll(entry);
+    const std::string icons = tmp.path("home/.local/share/icons/hicolor");
+    if (c.line == themed) {
+      EXPECT_EQ(test::readAll(icons + "/48x48/apps/forgeway-port.png"), "png of 48");
+      EXPECT_EQ(test::readAll(icons + "/256x256/apps/forgeway-port.png"), "png of 256");
+      EXPECT_EQ(test::readAll(icons + "/scalable/apps/forgeway-port.svg"), "<svg/>");
+    } else {
+      EXPECT_FALSE(fs::exists(icons));
+    }
+    const int status =
+        std::system(("PATH=/usr/bin:/bin desktop-file-validate '" + entry + "' '" + applications() +
+                     "/port-play-b.desktop' > '" + tmp.path("validate") + "' 2>&1")
+                        .c_str());
+    EXPECT_EQ(status, 0) << "desktop-file-validate (scripts/bootstrap.sh installs it): "
+                         << test::readAll(tmp.path("validate"));
+  }
 }
 
 TEST_F(DesktopEntries, AFileNameCannotAddLines) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/utf8.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
@@ -228,6 +229,39 @@ TEST_F(Frame, TheReleaseButtonIsRightAlignedAndComesFirst) {
   for (const auto& t : texts(d))
     labelled = labelled || t.s == "v9.9.9 is out: download";
   EXPECT_TRUE(labelled);
+}
+
+// A tag of 40 characters covered the subtitle: the button keeps to a third of the header, the
+// tag cut at its end; a tag that fits is drawn whole (the test above).
+TEST_F(Frame, ALongReleaseTagIsCutToKeepTheButtonToAThirdOfTheHeader) {
+  for (const std::string& tag :
+       {std::string{"v2.0.0-release-candidate-with-a-long-name"}, std::string(60, 'W'),
+        std::string{"v1.0-\u65e5\u672c\u8a9e\u7248\u65e5\u672c\u8a9e\u7248\u65e5\u672c"
+                    "\u8a9e\u7248\u65e5\u672c\u8a9e\u7248"}}) {
+    SCOPED_TRACE(tag);
+    {
+      std::lock_guard lock{a.mu};
+      a.newTag = tag;
+    }
+    gfx::DrawList d;
+    ASSERT_TRUE(tick(&d));
+    const ui::Rectangle r = a.kit.nextHits.front().r;
+    EXPECT_LE(r.Max.X - r.Min.X, ui::windowWidth / 3 + 1);
+    EXPECT_NEAR(r.Max.X, ui::right, 1);
+    std::string label;
+    for (const auto& t : texts(d)) {
+      if (t.y > 50 && t.y < 80 && t.x > static_cast<float>(r.Min.X)) label = t.s;
+    }
+    const std::string end = "\u2026 is out: download";
+    ASSERT_TRUE(label.ends_with(end)) << label;
+    const std::string kept = label.substr(0, label.size() - end.size());
+    EXPECT_FALSE(kept.empty());
+    EXPECT_TRUE(tag.starts_with(kept)) << label;
+    // As much of the tag as fits: one character more would not.
+    const std::size_t more = kept.size() + utf8SequenceLength(tag[kept.size()]);
+    EXPECT_GT(a.kit.width(tag.substr(0, more) + end, 15, ui::faceRegular) + 32,
+              ui::windowWidth / 3.0);
+  }
 }
 
 TEST_F(Frame, TheMessageLineIsShortenedInTheMiddle) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "port/build_info.h"
+#include "port/manifest.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
@@ -50,6 +52,33 @@ TEST_F(ResultScreens, DoneHasOnePlayButtonPerScriptWithoutLimit) {
   const gfx::Canvas c = render();
   EXPECT_EQ(c.at(40, 225), a.accent);  // primary buttons
   EXPECT_EQ(c.at(40, 570), a.accent);  // the sixth, below the message line's place
+}
+
+// Ports differ in their keys: the manifest's line for this system, else its default, else the
+// line of the port the installer was first made for.
+TEST_F(ResultScreens, TheKeysLineIsTheManifestsForThisSystem) {
+  a.scr = screenDone;
+  a.launchers.push_back(a.repoDir() + "/play-port.sh");
+  const std::string own{port::osName()};
+  const std::string other = port::windows ? "linux" : "windows";
+  struct Case {
+    std::map<std::string, std::string> keys;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, "In the game: F11 is fullscreen, F12 changes the scaling."},
+      {{{other, "Other keys."}}, "In the game: F11 is fullscreen, F12 changes the scaling."},
+      {{{"default", "Alt+Enter is fullscreen."}, {other, "Other keys."}},
+       "Alt+Enter is fullscreen."},
+      {{{own, "F11 is gamma."}, {"default", "Alt+Enter is fullscreen."}}, "F11 is gamma."},
+  };
+  for (const Case& c : cases) {
+    a.m.Keys = c.keys;
+    const auto drawn = texts(draw());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().s, c.line);
+    EXPECT_EQ(drawn.back().y, ui::footLineTop);
+  }
 }
 
 TEST_F(ResultScreens, TheThirdButtonOffersAnUpdateOnlyForAnotherBuiltCommit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <string_view>
 #include <vector>
 
 namespace recomp::gfx {
@@ -31,6 +32,26 @@ TEST(Png, RoundTripsEveryPixelWithItsAlpha) {
 
 TEST(Png, AnEmptyImageIsAnError) {
   EXPECT_FALSE(encodePng(Canvas{}));
+}
+
+TEST(Png, DecodesWhatItEncodesAndRefusesWhatIsNoPng) {
+  Canvas c(3, 2);
+  c.fill({1, 2, 3, 4}, c.bounds());
+  c.fill({250, 0, 9, 255}, {1, 0, 2, 1});
+  const auto bytes = encodePng(c);
+  ASSERT_TRUE(bytes);
+  const auto back = decodePng(*bytes);
+  ASSERT_TRUE(back) << back.error().message();
+  ASSERT_EQ(back->width(), 3);
+  ASSERT_EQ(back->height(), 2);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(back->pixels()[i], c.pixels()[i]) << i;
+  for (const std::string_view bad : {std::string_view{}, std::string_view{"GIF89a"},
+                                     std::string_view{*bytes}.substr(0, bytes->size() / 2)}) {
+    const auto refused = decodePng(bad);
+    ASSERT_FALSE(refused) << bad.size();
+    EXPECT_TRUE(refused.error().message().starts_with("png: ")) << refused.error().message();
+  }
 }
 
 }  // namespace

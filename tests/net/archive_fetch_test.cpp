@@ -630,7 +630,7 @@ TEST_F(RetriedFetch, StatusesAndRetryAfterDecideTheWaits) {
        {planned, 2 * planned, 4 * planned},
        "downloading owner/name: 500 Internal Server Error"},
       {"404: one attempt", {status(404)}, {}, "downloading owner/name: 404 Not Found"},
-      {"a damaged archive: one attempt", {damaged}, {}, "zip: "},
+      {"a damaged archive: one attempt", {damaged}, {}, "name-0123/setup.sh: damaged archive: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

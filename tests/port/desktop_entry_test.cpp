@@ -52,5 +52,21 @@ TEST(DesktopEntry, EscapesWhatWouldChangeTheEntry) {
             "Terminal=false\n");
 }
 
+TEST(DesktopEntry, AnIconGetsItsLineEscapedLikeTheOtherValues) {
+  const std::string entry = desktopEntry("n", "/p/n.sh", "/p", "forgeway-port");
+  EXPECT_TRUE(entry.ends_with("Terminal=false\nIcon=forgeway-port\n")) << entry;
+  EXPECT_TRUE(desktopEntry("n", "/p/n.sh", "/p", " /p/x\nExec=y.png")
+                  .ends_with("\nIcon=\\s/p/x\\nExec=y.png\n"));
+}
+
+TEST(IconTheme, TheInstallersIconIsNamedAfterThePortInTheUsersHicolorTheme) {
+  EXPECT_EQ(iconName("owner/night-run"), "forgeway-night-run");
+  EXPECT_EQ(iconName("night-run"), "forgeway-night-run");
+  EXPECT_EQ(iconThemeFile("/home/u/.local/share", "48x48", "forgeway-x", ".png"),
+            "/home/u/.local/share/icons/hicolor/48x48/apps/forgeway-x.png");
+  EXPECT_EQ(iconThemeFile("/d", "scalable", "forgeway-x", ".svg"),
+            "/d/icons/hicolor/scalable/apps/forgeway-x.svg");
+}
+
 }  // namespace
 }  // namespace recomp::port

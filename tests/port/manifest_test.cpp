@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "port/build_info.h"
+
 namespace recomp::port {
 namespace {
 
@@ -13,7 +18,9 @@ TEST(Manifest, DecodesEveryKnownKeyAndIgnoresOthers) {
              "registry": ["HKLM\\k\\v"], "other": 1},
     "sources": [{"repo": "o/tool", "ref": "abc", "dir": "tool", "more": true}],
     "setup": {"windows": ["cmd", "/c", "{game}"], "default": ["sh", "x"]},
-    "play": "p*", "setupspace": 6000000000
+    "play": "p*", "setupspace": 6000000000,
+    "keys": {"windows": "Alt+Enter", "linux": "F11", "darwin": null},
+    "icon": {"windows": "res\\port.ico", "default": "res/port.png"}
   })");
   ASSERT_TRUE(m) << m.error().message();
   EXPECT_EQ(m->Title, "T");
@@ -32,6 +39,20 @@ TEST(Manifest, DecodesEveryKnownKeyAndIgnoresOthers) {
   EXPECT_EQ(m->Setup.at("windows"), (std::vector<std::string>{"cmd", "/c", "{game}"}));
   EXPECT_EQ(m->Play, "p*");
   EXPECT_EQ(m->SetupSpace, 6'000'000'000u);
+  EXPECT_EQ(m->Keys,
+            (std::map<std::string, std::string>{{"windows", "Alt+Enter"}, {"linux", "F11"}}));
+  EXPECT_EQ(m->Icon.at("windows"), "res\\port.ico");
+  EXPECT_EQ(m->Icon.at("default"), "res/port.png");
+}
+
+TEST(Manifest, ABySystemTextIsTheRunningSystemsElseTheDefault) {
+  using Map = std::map<std::string, std::string>;
+  const std::string own{osName()};
+  const std::string other = windows ? "linux" : "windows";
+  EXPECT_EQ(*forThisSystem(Map{{own, "mine"}, {"default", "d"}, {other, "x"}}), "mine");
+  EXPECT_EQ(*forThisSystem(Map{{"default", "d"}, {other, "x"}}), "d");
+  EXPECT_EQ(forThisSystem(Map{{other, "x"}}), nullptr);
+  EXPECT_EQ(forThisSystem(Map{}), nullptr);
 }
 
 TEST(Manifest, MissingKeysAndNullsStayEmpty) {
@@ -43,13 +64,16 @@ TEST(Manifest, MissingKeysAndNullsStayEmpty) {
   EXPECT_TRUE(m->Sources.empty());
   EXPECT_TRUE(m->Setup.empty());
   EXPECT_EQ(m->SetupSpace, 0u);
+  EXPECT_TRUE(m->Keys.empty());
+  EXPECT_TRUE(m->Icon.empty());
 }
 
 TEST(Manifest, RefusesWhatDoesNotDecode) {
   for (const char* text :
        {"", "{", "[1]", "\"x\"", R"({"title": 5})", R"({"game": []})",
         R"({"game": {"files": "A.EXE"}})", R"({"sources": [1]})", R"({"setup": {"default": "sh"}})",
-        R"({"note": {"x": 1}})", R"({"title": "a"} trailing)", R"({"setupspace": -1})",
+        R"({"note": {"x": 1}})", R"({"keys": "F11"})", R"({"keys": {"default": ["F11"]}})",
+        R"({"icon": {"default": 1}})", R"({"title": "a"} trailing)", R"({"setupspace": -1})",
         R"({"setupspace": 6e9})", R"({"setupspace": "6 GB"})"}) {
     SCOPED_TRACE(text);
     const auto m = decodeManifest(text);

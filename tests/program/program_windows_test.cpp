@@ -9,6 +9,7 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -173,6 +174,37 @@ TEST(Executable, CarriesItsVersionBlockAndAPerMonitorAwareManifest) {
   EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos) << manifest;
+}
+
+// The icon group that the shell shows for the executable (the first, 1): its images' sizes
+// (a width of 0 stands for 256), read from the group's directory of entries.
+std::vector<int> iconSizes(const std::wstring& exe) {
+  struct FreeModule {
+    void operator()(HMODULE m) const { FreeLibrary(m); }
+  };
+  const std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule> module{LoadLibraryExW(
+      exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+  if (!module) return {};
+  HRSRC found =
+      FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  HGLOBAL loaded = found ? LoadResource(module.get(), found) : nullptr;
+  const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+  const DWORD size = found ? SizeofResource(module.get(), found) : 0;
+  if (!bytes || size < 6) return {};
+  // 6 bytes of header (reserved, type 1, count), then 14 bytes per image, its width first.
+  const int count = bytes[4] | (bytes[5] << 8);
+  std::vector<int> sizes;
+  for (int i = 0; i < count && 6 + 14 * (i + 1) <= static_cast<int>(size); ++i) {
+    const int width = bytes[6 + 14 * i];
+    sizes.push_back(width == 0 ? 256 : width);
+  }
+  return sizes;
+}
+
+TEST(Executable, CarriesItsIconInFiveSizes) {
+  std::vector<int> sizes = iconSizes(sys::widen(INSTALLER_EXE));
+  std::ranges::sort(sizes);
+  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
 }
 
 // The fixture port's installer, which looks for its game in HKCU\Software\recomp-fixture (the

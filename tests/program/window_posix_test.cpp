@@ -1,6 +1,7 @@
-// The real installer under a virtual X display of its own: the window opens with the title,
-// at the size the display's scale asks for, and a close request from the window manager's
-// side ends the program with status 0. Waits are on file descriptors with a deadline.
+// The real installer under a virtual X display of its own: the window opens with the title and
+// the icon, at the size the display's scale asks for and within the screen, and a close request
+// from the window manager's side ends the program with status 0. Waits are on file descriptors
+// with a deadline.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -68,22 +69,57 @@ std::string windowTitle(Display* d, Window w) {
   return title;
 }
 
-// A mapped top-level window with this title, if there is one.
-std::optional<Window> findWindow(Display* d, const std::string& title) {
+// A mapped window with this title under `under`: a top-level one, or one that a window manager
+// has put into its frame.
+std::optional<Window> findWindow(Display* d, const std::string& title, Window under = 0,
+                                 int depth = 0) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
   std::optional<Window> found;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return found;
+  if (XQueryTree(d, under ? under : DefaultRootWindow(d), &root, &parent, &children, &count) == 0)
+    return found;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes attrs{};
-    if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
-        windowTitle(d, children[i]) == title) {
+    if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+    if (windowTitle(d, children[i]) == title) {
       found = children[i];
+    } else if (depth < 3) {
+      found = findWindow(d, title, children[i], depth + 1);
     }
   }
   if (children) XFree(children);
   return found;
+}
+
+// A property of 32-bit values (numbers, windows), at most `most` of them; empty when it is not
+// set.
+std::vector<long> cardinals(Display* d, Window w, const char* name, long most = 64) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, most, False, AnyPropertyType, &type,
+                         &format, &count, &rest, &data) == Success &&
+      data && format == 32) {
+    const auto* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+void setCardinals(Display* d, Window w, const char* name, const std::vector<long>& values) {
+  XChangeProperty(d, w, XInternAtom(d, name, False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+}
+
+void setResources(Display* d, const std::string& resources) {
+  XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
 }
 
 // What a window manager sends when the user clicks the close button.
@@ -107,9 +143,10 @@ class InstallerWindow : public ::testing::Test {
       nlohmann::json::parse(std::ifstream(MANIFEST_FILE))["title"].get<std::string>() +
       " \u2014 recomp installer " + VERSION;
 
-  std::vector<std::string> env() const {
+  std::vector<std::string> env() const { return envOn(display); }
+  std::vector<std::string> envOn(const VirtualDisplay& on) const {
     return {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
-            "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()};
+            "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + on.name()};
   }
 
   std::unique_ptr<Display, DisplayCloser> connect() {
@@ -149,10 +186,7 @@ TEST_F(InstallerWindow, OpensWithItsTitleAtTheDisplaysScaleAndEndsWithStatus0Whe
   for (const Case c : {Case{"", 900, 580}, Case{"Xft.dpi:\t144\n", 1350, 870},
                        Case{"Xft.antialias:\t1\nXft.dpi:\t192\n", 1800, 1160}}) {
     SCOPED_TRACE(c.resources);
-    const std::string resources = c.resources;
-    XChangeProperty(d.get(), DefaultRootWindow(d.get()), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
-                    static_cast<int>(resources.size()));
+    setResources(d.get(), c.resources);
     XSync(d.get(), False);
 
     const auto until = Clock::now() + kDeadline;
@@ -165,11 +199,115 @@ TEST_F(InstallerWindow, OpensWithItsTitleAtTheDisplaysScaleAndEndsWithStatus0Whe
     EXPECT_EQ(attrs.width, c.width);
     EXPECT_EQ(attrs.height, c.height);
 
+    // The installer's icon, as window lists and task bars read it: width, height, then each
+    // pixel as 0xAARRGGBB, which is how the canvas packs its pixels too.
+    const std::vector<long> icon = cardinals(d.get(), *w, "_NET_WM_ICON", 2 + 256 * 256);
+    const auto png = test::readPng(ICON_PNG);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(icon.size(), 2u + 256 * 256);
+    EXPECT_EQ(icon[0], 256);
+    EXPECT_EQ(icon[1], 256);
+    int differ = 0;
+    for (int i = 0; i < 256 * 256; ++i)
+      differ += static_cast<std::uint32_t>(icon[2 + i]) != png->pixels()[i];
+    EXPECT_EQ(differ, 0);
+
     askToClose(d.get(), *w);
     EXPECT_EQ(program.waitUntil(until), std::optional<int>{0});
     const std::string log = test::readAll(tmp.path("config/forgeway/launcher.log"));
     EXPECT_NE(log.find(" start "), std::string::npos) << log;
     EXPECT_EQ(log.find(" stopped: "), std::string::npos) << log;
+  }
+}
+
+// Small screens at a large scale: the window and the frame that a window manager puts around it
+// lie inside the screen, and the window is as large as that allows (the screen's whole height or
+// width taken, or the display's own scale). Openbox is the window manager (scripts/bootstrap.sh
+// installs it); without one there is no frame, and the area the desktop's panels leave free
+// (_NET_WORKAREA, set here by the test) is the limit.
+TEST_F(InstallerWindow, TheWindowWithItsFrameFitsASmallScreen) {
+  struct Case {
+    int width, height;  // the screen
+    int dpi;
+    bool windowManager;
+    std::vector<long> workArea;  // set by the test where no window manager is
+  };
+  const Case cases[] = {{1280, 800, 192, true, {}},
+                        {1366, 768, 120, true, {}},
+                        {1280, 800, 192, false, {}},
+                        {1366, 768, 120, false, {0, 0, 1366, 728}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                 std::to_string(c.dpi) + " dpi" + (c.windowManager ? " with openbox" : ""));
+    VirtualDisplay screen(std::to_string(c.width) + "x" + std::to_string(c.height) + "x24");
+    ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
+    std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(screen.name().c_str()));
+    ASSERT_TRUE(d);
+    const Window root = DefaultRootWindow(d.get());
+    setResources(d.get(), "Xft.dpi:\t" + std::to_string(c.dpi) + "\n");
+    if (!c.workArea.empty()) setCardinals(d.get(), root, "_NET_WORKAREA", c.workArea);
+    XSelectInput(d.get(), root, PropertyChangeMask | SubstructureNotifyMask);
+    XSync(d.get(), False);
+    const auto until = Clock::now() + kDeadline;
+
+    std::optional<Child> manager;
+    if (c.windowManager) {
+      manager.emplace("openbox", std::vector<std::string>{"--sm-disable"}, envOn(screen));
+      ASSERT_TRUE(manager->started()) << "openbox is missing (scripts/bootstrap.sh installs it)";
+      // It is ready once it names itself and the usable area on the root window.
+      while (cardinals(d.get(), root, "_NET_SUPPORTING_WM_CHECK").empty() ||
+             cardinals(d.get(), root, "_NET_WORKAREA").empty()) {
+        pollfd p{ConnectionNumber(d.get()), POLLIN, 0};
+        while (XPending(d.get()) > 0) {
+          XEvent e;
+          XNextEvent(d.get(), &e);
+        }
+        ASSERT_EQ(::poll(&p, 1, msLeft(until)), 1) << "openbox did not come up";
+      }
+    }
+    std::vector<long> area = cardinals(d.get(), root, "_NET_WORKAREA");
+    if (area.size() < 4) area = {0, 0, c.width, c.height};
+    const long areaRight = area[0] + area[2], areaBottom = area[1] + area[3];
+
+    Child program(INSTALLER_EXE, {}, envOn(screen));
+    ASSERT_TRUE(program.started());
+    const auto w = waitForWindow(d.get(), program, until);
+    ASSERT_TRUE(w) << "no window titled " << title;
+    XSelectInput(d.get(), *w, StructureNotifyMask | PropertyChangeMask);
+
+    // Framed and placed: the window manager may move and frame the window a few times first.
+    std::string last;
+    bool fits = false;
+    while (!fits) {
+      while (XPending(d.get()) > 0) {
+        XEvent e;
+        XNextEvent(d.get(), &e);
+      }
+      XWindowAttributes attrs{};
+      ASSERT_TRUE(XGetWindowAttributes(d.get(), *w, &attrs));
+      int x = 0, y = 0;
+      Window child = 0;
+      XTranslateCoordinates(d.get(), *w, root, 0, 0, &x, &y, &child);
+      std::vector<long> frame = cardinals(d.get(), *w, "_NET_FRAME_EXTENTS");  // l, r, t, b
+      const bool framed = frame.size() == 4;
+      if (!framed) frame.assign(4, 0);
+      const long x0 = x - frame[0], y0 = y - frame[2];
+      const long x1 = x + attrs.width + frame[1], y1 = y + attrs.height + frame[3];
+      const double scale = c.dpi / 96.0;
+      const bool inside = x0 >= area[0] && y0 >= area[1] && x1 <= areaRight && y1 <= areaBottom;
+      const bool largest = (attrs.width == static_cast<int>(900 * scale) &&
+                            attrs.height == static_cast<int>(580 * scale)) ||
+                           x1 - x0 >= area[2] - 2 || y1 - y0 >= area[3] - 2;
+      fits = framed == c.windowManager && inside && largest;
+      last = "frame " + std::to_string(x0) + "," + std::to_string(y0) + " to " +
+             std::to_string(x1) + "," + std::to_string(y1) + ", window " +
+             std::to_string(attrs.width) + "x" + std::to_string(attrs.height);
+      if (fits || XEventsQueued(d.get(), QueuedAlready) > 0) continue;
+      pollfd p{ConnectionNumber(d.get()), POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, msLeft(until)), 1) << "never fitted: " << last;
+    }
+    askToClose(d.get(), *w);
+    EXPECT_EQ(program.waitUntil(until), std::optional<int>{0});
   }
 }
 

@@ -17,6 +17,8 @@ struct ReadLink {
   std::string target;  // from the link's item list
   std::string folder;
   std::string description;
+  std::string icon;  // the file of its icon
+  int iconIndex = 0;
 };
 
 // What the shortcut at `path` holds; nothing when it cannot be loaded. Wine 8 keeps a link's
@@ -36,14 +38,18 @@ inline std::optional<ReadLink> readShellLink(const std::string& path) {
   std::wstring target(MAX_PATH, L'\0');
   std::wstring folder(MAX_PATH, L'\0');
   std::wstring description(INFOTIPSIZE, L'\0');
+  std::wstring icon(MAX_PATH, L'\0');
+  int iconIndex = 0;
   if (!SHGetPathFromIDListW(items.get(), target.data()) ||
       FAILED(shell->GetWorkingDirectory(folder.data(), static_cast<int>(folder.size()))) ||
-      FAILED(shell->GetDescription(description.data(), static_cast<int>(description.size())))) {
+      FAILED(shell->GetDescription(description.data(), static_cast<int>(description.size()))) ||
+      FAILED(shell->GetIconLocation(icon.data(), static_cast<int>(icon.size()), &iconIndex))) {
     return std::nullopt;
   }
-  for (std::wstring* text : {&target, &folder, &description})
+  for (std::wstring* text : {&target, &folder, &description, &icon})
     text->resize(wcslen(text->c_str()));
-  return ReadLink{sys::narrow(target), sys::narrow(folder), sys::narrow(description)};
+  return ReadLink{sys::narrow(target), sys::narrow(folder), sys::narrow(description),
+                  sys::narrow(icon), iconIndex};
 }
 
 }  // namespace recomp::test

@@ -20,12 +20,13 @@ class VirtualDisplay {
   using Clock = std::chrono::steady_clock;
   static constexpr auto deadline = std::chrono::seconds{30};
 
-  VirtualDisplay() {
+  // A screen of "<width>x<height>x<depth>".
+  explicit VirtualDisplay(const std::string& screen = "1920x1200x24") {
     int fds[2];
     if (::pipe(fds) != 0) return;
     server_.emplace("Xvfb",
                     std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                             "1920x1200x24", "-nolisten", "tcp"},
+                                             screen, "-nolisten", "tcp"},
                     std::vector<std::string>{"PATH=/usr/bin:/bin"},
                     ChildProcess::Options{.keepFd = fds[1]});
     ::close(fds[1]);

@@ -46,6 +46,26 @@ TEST(ShellLink, TargetFolderAndDescriptionComeBackWhole) {
   EXPECT_EQ(read->folder, tmp.path());
 }
 
+// The installer's own executable gives the shortcut its icon, unless another file is named.
+TEST(ShellLink, TheIconIsTheProgramsOwnUnlessOneIsNamed) {
+  test::TempDir tmp;
+  const std::string target = tmp.write("play.cmd", "@exit /b 0\r\n");
+  const std::string link = tmp.path("play.lnk");
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  ASSERT_TRUE(writeShellLink(link, {target, tmp.path(), "Play"}));
+  auto read = test::readShellLink(link);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->icon, narrow(self));
+  EXPECT_EQ(read->iconIndex, 0);
+
+  const std::string icon = tmp.write("port.ico", "");
+  ASSERT_TRUE(writeShellLink(link, {target, tmp.path(), "Play", icon}));
+  read = test::readShellLink(link);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->icon, icon);
+}
+
 TEST(ShellLink, AFailureNamesThePathAndTheSystemsReason) {
   test::TempDir tmp;
   const std::string target = tmp.write("play.cmd", "@exit /b 0\r\n");

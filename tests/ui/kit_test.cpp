@@ -253,6 +253,36 @@ TEST_F(KitTest, TheFocusRingGoesAroundTheFocusedButtonOnlyWhileShown) {
   EXPECT_TRUE(draw(Focus{1, "Cancel", 0}, true, false).empty());  // disabled
 }
 
+// On a primary button, whose base is the accent, an accent ring would only show as a thin gap.
+TEST_F(KitTest, TheRingAroundAPrimaryButtonIsLightAndItsGapShowsTheBackground) {
+  kit.focus = Focus{0, "Build my recomp", 0};
+  kit.ring = true;
+  kit.begin({-1000, -1000});
+  kit.button(dst, 634, 478, 230, 54, "Build my recomp", true, true, [] {});
+  const auto rings = all<gfx::RingCommand>();
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_EQ(rings[0].c, ink);
+  EXPECT_NE(rings[0].c, accent);
+}
+
+// The ring marks what Enter presses; the pointer lights a button only while no ring is shown,
+// or the focused button itself.
+TEST_F(KitTest, AHoveredButtonIsNotLitWhileTheRingMarksAnother) {
+  const auto baseUnderCursor = [&](bool ring, const char* focused) {
+    dst = gfx::DrawList{1800, 1160};
+    kit.focus = Focus{0, focused, 0};
+    kit.ring = ring;
+    cursorAt(100, 530);  // over "Back"
+    kit.button(dst, 36, 518, 160, 40, "Back", false, true, [] {});
+    kit.button(dst, 664, 518, 200, 40, "Try again", true, true, [] {});
+    EXPECT_TRUE(kit.hover);  // still a hand: it can be clicked
+    return all<gfx::RectCommand>().front().c;
+  };
+  EXPECT_EQ(baseUnderCursor(false, "Try again"), lighter(edge, 24));
+  EXPECT_EQ(baseUnderCursor(true, "Try again"), edge);
+  EXPECT_EQ(baseUnderCursor(true, "Back"), lighter(edge, 24));
+}
+
 TEST(Logical, DividesTruncatedDevicePixelsByTheScale) {
   EXPECT_EQ(logical({100, 100}, 1.5).X, 66);
   EXPECT_EQ(logical({100, 100}, 1.5).Y, 66);

@@ -1,5 +1,5 @@
 # The Windows executable's own parts: built for the GUI subsystem (no console window opens),
-# with the application manifest and a version block naming the port's installer.
+# with the application manifest, a version block naming the port's installer and its icon.
 enable_language(RC)
 include(FileVersion)
 
@@ -30,9 +30,10 @@ function(add_windows_resources target manifest version)
   string(REPLACE "." "," RC_VERSION_COMMAS "${RC_VERSION}")
   set(RC_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
   configure_file("${RECOMP_WINDOWS_RESOURCES_DIR}/installer.manifest.in" "${RC_MANIFEST}" @ONLY)
+  set(RC_ICON "${RECOMP_ICON_DIR}/icon.ico")  # made by src/app/icon/Icon.cmake
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.rc")
   configure_file("${RECOMP_WINDOWS_RESOURCES_DIR}/installer.rc.in" "${rc}" @ONLY)
-  set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${RC_MANIFEST}")
+  set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${RC_MANIFEST};${RC_ICON}")
   target_sources(${target} PRIVATE "${rc}")
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manifest}")

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/build_fetch_progress.h"
 #include "net/archive.h"
+#include "port/log_text.h"
 #include "port/transfer_text.h"
 #include "sys/paths.h"
 
@@ -15,7 +16,8 @@ namespace recomp::app {
 bool App::fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
                       const std::string& dir) {
   sys::File* logf = job.log.isOpen() ? &job.log : nullptr;
-  const auto say = [&](std::string_view s) { out(s, logf, job.generation); };
+  // Every line here is the installer's own: what it names is escaped, so it stays one line.
+  const auto say = [&](std::string_view s) { out(port::logLine(s), logf, job.generation); };
   const std::string announcement = fmt::format("Downloading {} ({})", repo, ref);
   bool announced = false;
   FetchProgress progress{*this, job.generation, repo};

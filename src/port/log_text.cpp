@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.h"
 #include "sys/unicode.h"
 
 namespace recomp::port {
@@ -20,9 +21,9 @@ std::string logText(std::string_view text) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
+    } else if (isControlCharacter(c) && c < 0x80) {
       fmt::format_to(std::back_inserter(out), "\\x{:02x}", static_cast<unsigned>(c));
-    } else if (c >= 0x80 && c < 0xa0) {
+    } else if (isControlCharacter(c)) {
       fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
     } else {
       out.append(text, at, pos - at);

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text.h"
 #include "net/http.h"
+#include "sys/unicode.h"
 
 namespace recomp::port {
 namespace {
@@ -19,6 +21,16 @@ bool isDraft(const nlohmann::json& release) {
   return it != release.end() && it->is_boolean() && it->get<bool>();
 }
 
+// A tag or address that may be drawn in the header and handed to the system as it is.
+bool isPlainText(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++characters) {
+    const char32_t c = sys::nextCodePoint(text, pos);
+    if (characters == maxReleaseText || isControlCharacter(c) || c == ' ') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Release newer(std::string_view list, std::string_view version) {
@@ -29,7 +41,9 @@ Release newer(std::string_view list, std::string_view version) {
     // Only the newest release that is not a draft counts, whatever its version number says.
     std::string tag = textField(release, "tag_name");
     if (tag == version) return {};
-    return {std::move(tag), textField(release, "html_url")};
+    std::string url = textField(release, "html_url");
+    if (!isPlainText(tag) || !isPlainText(url)) return {};
+    return {std::move(tag), std::move(url)};
   }
   return {};
 }
@@ -43,9 +57,11 @@ Release latest(std::string_view apiBase, std::string_view repo, std::string_view
   const std::string url =
       std::string{apiBase} + "/repos/" + std::string{repo} + "/releases?per_page=5";
   std::string body;
-  const auto response = net::get(url, options, [&body](std::string_view piece) {
+  // The pieces come decoded: a small compressed answer cannot grow past the bound either.
+  const auto response = net::get(url, options, [&body](std::string_view piece) -> Status {
+    if (piece.size() > maxReleaseAnswer - body.size()) return fail("the answer is too long");
     body += piece;
-    return Status{};
+    return {};
   });
   if (!response || response->status != 200) return {};
   return newer(body, version);

@@ -11,7 +11,7 @@ namespace {
 
 void loadState(App& a) {
   a.st = port::defaultState();
-  if (auto bytes = sys::readFile(a.stPath)) decodeStateOver(a.st, *bytes);
+  if (auto bytes = sys::readFile(a.stPath, port::maxStateFile)) decodeStateOver(a.st, *bytes);
 }
 
 // The saved folder, else the build folder's copy, else the registry and Steam search. Changes

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "net/http.h"
+#include "net/redirect.h"
 #include "sys/unicode.h"
 
 namespace recomp::port {
@@ -68,13 +69,10 @@ Release latest(std::string_view apiBase, std::string_view repo, std::string_view
 }
 
 bool isHttpsAddress(std::string_view url) {
-  constexpr std::string_view scheme = "https://";
-  if (url.size() <= scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    const char c = url[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != scheme[i]) return false;
-  }
-  return true;
+  if (!net::isHttps(url)) return false;
+  // The scheme the downloads hold to, then a place: "//" and something after it.
+  const std::string_view rest = url.substr(url.find(':') + 1);
+  return rest.starts_with("//") && rest.size() > 2;
 }
 
 }  // namespace recomp::port

@@ -1,5 +1,7 @@
-// The newer-release choice over arbitrary answers: never a crash, and a release is offered
-// only when its tag differs from the running version. Input: the version, NUL, the answer.
+// The newer-release choice over arbitrary answers: never a crash, a release is offered only
+// when its tag differs from the running version, and what is offered is plain text the header
+// can draw: at most 200 characters, no white space, no control character. Input: the version,
+// NUL, the answer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +9,23 @@
 #include "check.h"
 #include "port/release.h"
 #include "split.h"
+
+namespace {
+
+// The JSON decoder gives valid UTF-8 only, so characters are the bytes that start one.
+bool plainText(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xc0) != 0x80) ++characters;
+    const bool c1 =
+        b == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+    if (b <= 0x20 || b == 0x7f || c1) return false;
+  }
+  return characters <= 200;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto texts = recomp::fuzz::splitInput(data, size, 2);
@@ -21,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (recomp::port::newer(list, r.tag) != recomp::port::Release{} && !r.tag.empty()) {
     recomp::fuzz::printEscaped("list", list);
     recomp::fuzz::fail("the offered release is offered again to itself");
+  }
+  if (!plainText(r.tag) || !plainText(r.url)) {
+    recomp::fuzz::printEscaped("tag", r.tag);
+    recomp::fuzz::printEscaped("url", r.url);
+    recomp::fuzz::fail("an offered tag or address is no plain text");
   }
   (void)recomp::port::isHttpsAddress(r.url);
   return 0;

@@ -66,16 +66,21 @@ done
 [[ $commit =~ ^[0-9a-fA-F]{40}$ ]] ||
   refuse "the commit must be 40 hexadecimal digits, got '$commit'"
 
-# An address reaches the program as a text and a download's start: https with a host name, an
-# optional port and path, nothing to escape; plain http only on this machine's loopback (tests).
+# An address reaches the program as a text and a download's start: a host name (for plain http
+# also [::1]), an optional port and path, nothing to escape. Which schemes and hosts a build may
+# use is the build's own rule (cmake/ServiceAddress.cmake), asked here so that a release is
+# refused now and not at its configure step.
 check_address() {
-  local name=$1 value=$2 host='[A-Za-z0-9]([A-Za-z0-9.-]{0,251}[A-Za-z0-9])?'
+  local name=$1 value=$2 host='[A-Za-z0-9]([A-Za-z0-9.-]{0,251}[A-Za-z0-9])?' problem
   local rest='(:[0-9]{1,5})?(/[A-Za-z0-9._~%/-]*)?'
-  local loopback='(127\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}|localhost|\[::1\])'
   [ -z "$value" ] && return 0
-  [[ $value =~ ^https://$host$rest$ || $value =~ ^http://$loopback$rest$ ]] ||
+  [[ $value =~ ^https://$host$rest$ || $value =~ ^http://($host|\[::1\])$rest$ ]] ||
     refuse "$name must be an https address (plain http only on loopback) without spaces, quotes, query or fragment, got '$value'"
   [[ $value != */ ]] || refuse "$name must not end in /, got '$value'"
+  command -v cmake >/dev/null || "$(dirname "$0")/bootstrap.sh"
+  problem=$(cmake -DADDRESS="$value" -P "$(dirname "$0")/../cmake/ServiceAddressProblem.cmake") ||
+    refuse "CMake could not check $name"
+  [ -z "$problem" ] || refuse "$name is not an https address a build may use: $problem; got '$value'"
 }
 check_address --archive-base "$archive_base"
 check_address --api-base "$api_base"

@@ -9,6 +9,7 @@
 #include "app/build_fetch_progress.h"
 #include "net/archive.h"
 #include "port/fetch_reason.h"
+#include "port/log_text.h"
 #include "port/transfer_text.h"
 #include "sys/paths.h"
 
@@ -16,6 +17,8 @@ namespace recomp::app {
 
 Status App::fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
                         const std::string& dir, std::uint64_t room) {
+  // Every line here is the installer's own: what it names is escaped, so it stays one line.
+  const auto sayLine = [&](std::string_view s) { say(job, port::logLine(s)); };
   const std::string announcement = fmt::format("Downloading {} ({})", repo, ref);
   bool announced = false;
   FetchProgress progress{*this, job.generation, repo};
@@ -35,10 +38,10 @@ Status App::fetchSource(BuildJob& job, const std::string& repo, const std::strin
        .onOrigin =
            [&](const net::ArchiveOrigin& origin) {
              if (origin.dropped) {
-               say(job, fmt::format("The kept archive failed a check and was removed: {}\n",
+               sayLine(fmt::format("The kept archive failed a check and was removed: {}\n",
                                     origin.dropped->message()));
              }
-             say(job, announcement + (origin.kept ? " (kept from an earlier download)\n" : "\n"));
+             sayLine(announcement + (origin.kept ? " (kept from an earlier download)\n" : "\n"));
              announced = true;
              progress.origin(origin.kept);
            },
@@ -60,27 +63,27 @@ Status App::fetchSource(BuildJob& job, const std::string& repo, const std::strin
            [&](const net::RetryWait& wait) {
              if (wait.attempt != attempts) {
                attempts = wait.attempt;
-               say(job, wait.cause->message() + "\n");
+               sayLine(wait.cause->message() + "\n");
              }
              std::lock_guard lock{mu};
              if (generation == job.generation) {
                stepText = port::retryText(wait.left, wait.attempt, wait.attempts);
              }
            }});
-  if (!announced) say(job, announcement + "\n");  // a working copy: nothing was read
+  if (!announced) sayLine(announcement + "\n");  // a working copy: nothing was read
 
   if (!fetched) {
-    say(job, fetched.error().message() + "\n");
+    sayLine(fetched.error().message() + "\n");
     const Fault fault = job.cancelled ? Fault::cancelled : fetched.error().fault();
     if (tooLittleRoom) return fail(*tooLittleRoom, fault);
     return fail(port::fetchReason(repo, ref, fetched.error().as(fault), writingTo, attempts),
                 fault);
   }
   if (fetched->leftAlone) {
-    say(job, fmt::format("{}: a working copy is there, left as it is\n", repo));
+    sayLine(fmt::format("{}: a working copy is there, left as it is\n", repo));
   } else {
     const auto downloading = fetched->kept ? std::nullopt : std::optional{fetched->downloading};
-    say(job, port::sourceLogLine(repo, fetched->size, downloading, fetched->unpacking) + "\n");
+    sayLine(port::sourceLogLine(repo, fetched->size, downloading, fetched->unpacking) + "\n");
   }
   return {};
 }

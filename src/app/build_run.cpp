@@ -12,6 +12,7 @@
 #include "port/build_info.h"
 #include "port/diag_log.h"
 #include "port/launch_scripts.h"
+#include "port/log_text.h"
 #include "port/progress.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
@@ -107,8 +108,9 @@ void App::build() {
   if (auto f = sys::File::createNew(logPath, 0666)) {
     job->log = std::move(*f);
     (void)job->log.write(
-        fmt::format("recomp installer: {} at {}, {}/{}\ngame: {}\nbuilding in: {}\n", m.Repo,
-                    port::commit, port::osName(), archName, job->game, job->buildDir));
+        fmt::format("recomp installer: {} at {}, {}/{}\ngame: {}\nbuilding in: {}\n",
+                    port::logText(m.Repo), port::commit, port::osName(), archName,
+                    port::logText(job->game), port::logText(job->buildDir)));
   }
 
   // A new build waits for the task of an earlier one (which was cancelled or has ended)
@@ -179,17 +181,17 @@ std::int64_t App::runBuild(BuildJob& job) {
     return -1;
   }
 
-  std::string echo = "\n>";
+  std::string echo = ">";
   for (const auto& element : command)
     echo += " " + element;
-  say(echo + "\n");
+  say("\n" + port::logLine(echo));
   setupStarting(job.generation);
 
   if (job.cancelled) return -1;
   auto proc =
       term::Start(job.buildDir, command.front(), std::span<const std::string>{command}.subspan(1));
   if (!proc) {
-    say(proc.error().message() + "\n");
+    say(port::logLine(proc.error().message()));
     giveReason("Could not start the setup: " + proc.error().message());
     return -1;
   }

@@ -20,11 +20,7 @@ void fatal(const Error& e) {
 }
 
 void panic(std::string_view value) {
-  std::string entry = "panic: ";
-  entry += value;
-  entry += '\n';
-  entry += sys::stackTrace();
-  port::note(entry);
+  port::note("panic: " + std::string{value}, sys::stackTrace());
   fatal(Error{std::string{value}});
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/fatal.h"
 #include "app/fatal_report.h"
+#include "gfx/display_named.h"
 #include "port/diag_log.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
@@ -183,9 +184,7 @@ void onFatalSignal(int sig, siginfo_t*, void* context) {
 }
 
 void prepareDialog(Dialog& d) {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0')) return;
+  if (!gfx::displayNamed()) return;
   // The last null argument of each is where the text goes.
   struct Candidate {
     const char* name;

@@ -11,7 +11,7 @@ namespace {
 
 void loadState(App& a) {
   a.st = port::defaultState();
-  if (auto bytes = sys::readFile(a.stPath)) decodeStateOver(a.st, *bytes);
+  if (auto bytes = sys::readFile(a.stPath, port::maxStateFile)) decodeStateOver(a.st, *bytes);
   // A relative root would put the build under whatever folder the installer was started in.
   if (!sys::isAbsolutePath(a.st.Root)) a.st.Root = port::defaultState().Root;
 }

@@ -10,8 +10,12 @@ namespace recomp::port {
 // Creates the folder on every call (failures ignored).
 std::string logPath();
 
-// Appends "<local RFC 3339 time> <message>\n" in one write. Never fails visibly; callable from
-// any thread.
+// Appends "<local RFC 3339 time> <message>\n" in one write, the message escaped as by
+// `logText`: whatever it names cannot add a line. Never fails visibly; callable from any thread.
 void note(std::string_view message);
+
+// The same entry followed by `lines` (a stack trace), one indented line each: escaped alike and
+// begun with two spaces, so that none can pass for an entry of its own.
+void note(std::string_view message, std::string_view lines);
 
 }  // namespace recomp::port

@@ -1,6 +1,7 @@
 // The installed game found through the registry and the Steam libraries.
 #include "port/game_search.h"
 
+#include "core/text.h"
 #include "port/game_files.h"
 #include "port/steam_roots.h"
 #include "sys/fs.h"
@@ -9,12 +10,6 @@
 
 namespace recomp::port {
 namespace {
-
-// White space as regular expressions know it: space, tab, line feed, carriage return, form
-// feed.
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 std::string undoubleBackslashes(std::string_view text) {
   std::string out;
@@ -35,7 +30,7 @@ std::vector<std::string> vdfLibraryPaths(std::string_view text) {
   for (std::size_t start; (start = text.find(key, from)) != std::string_view::npos;) {
     const std::size_t afterKey = start + key.size();
     std::size_t quote = afterKey;
-    while (quote < text.size() && isSpace(text[quote]))
+    while (quote < text.size() && isPatternSpace(text[quote]))
       ++quote;
     const bool opens = quote > afterKey && quote < text.size() && text[quote] == '"';
     const std::size_t close = opens ? text.find('"', quote + 1) : std::string_view::npos;

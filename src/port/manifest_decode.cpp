@@ -2,7 +2,9 @@
 // release script's check (tools/manifest_check.cpp) compiles it on its own in seconds.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "port/manifest.h"
 
@@ -95,6 +97,54 @@ Status decodeSources(Reader& r, const json& list, std::vector<source>& out) {
   return {};
 }
 
+std::string quoted(std::string_view text) {
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The names that become folders of the build root and parts of the code host's addresses must
+// stay where they are put, on every system: no climbing out, no absolute path, nothing that
+// Windows reads as a separator or a drive. Each slash-separated element is checked.
+std::optional<std::string> nameProblem(std::string_view name) {
+  if (name.starts_with('/')) return "begins with a slash, which makes it absolute";
+  if (name.find('\\') != std::string_view::npos) {
+    return "holds a backslash, which Windows reads as a folder separator";
+  }
+  if (name.find(':') != std::string_view::npos) {
+    return "holds a colon, which Windows reads as a drive or a stream";
+  }
+  for (std::size_t start = 0; start <= name.size();) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    const std::string_view element = name.substr(start, end - start);
+    start = end + 1;
+    // Windows drops trailing dots and spaces, so "... " is ".." there.
+    if (!element.empty() && element.find_first_not_of(". ") == std::string_view::npos) {
+      return fmt::format("has the element {}, which is no folder name", quoted(element));
+    }
+  }
+  return std::nullopt;
+}
+
+Status checkName(std::string_view key, std::string_view name) {
+  if (auto problem = nameProblem(name)) {
+    return fail(fmt::format("\"{}\" {} {}", key, quoted(name), *problem));
+  }
+  return {};
+}
+
+Status checkNames(const manifest& m) {
+  if (auto s = checkName("repo", m.Repo); !s) return s;
+  for (std::size_t i = 0; i < m.Sources.size(); ++i) {
+    const source& src = m.Sources[i];
+    const std::string at = fmt::format("sources[{}].", i);
+    if (auto s = checkName(at + "repo", src.Repo); !s) return s;
+    if (auto s = checkName(at + "ref", src.Ref); !s) return s;
+    if (src.Dir.empty())
+      return fail(fmt::format("\"{}dir\" is empty, which names the build root itself", at));
+    if (auto s = checkName(at + "dir", src.Dir); !s) return s;
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<manifest> decodeManifest(std::string_view text) {
@@ -136,6 +186,7 @@ Result<manifest> decodeManifest(std::string_view text) {
     });
   if (s) s = r.textsBySystem(doc, "keys", m.Keys);
   if (s) s = r.textsBySystem(doc, "icon", m.Icon);
+  if (s) s = checkNames(m);
   if (!s) return std::unexpected(s.error());
   return m;
 }

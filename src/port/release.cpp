@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text.h"
 #include "net/http.h"
+#include "net/redirect.h"
+#include "sys/unicode.h"
 
 namespace recomp::port {
 namespace {
@@ -19,6 +22,16 @@ bool isDraft(const nlohmann::json& release) {
   return it != release.end() && it->is_boolean() && it->get<bool>();
 }
 
+// A tag or address that may be drawn in the header and handed to the system as it is.
+bool isPlainText(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++characters) {
+    const char32_t c = sys::nextCodePoint(text, pos);
+    if (characters == maxReleaseText || isControlCharacter(c) || c == ' ') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Release newer(std::string_view list, std::string_view version) {
@@ -29,7 +42,9 @@ Release newer(std::string_view list, std::string_view version) {
     // Only the newest release that is not a draft counts, whatever its version number says.
     std::string tag = textField(release, "tag_name");
     if (tag == version) return {};
-    return {std::move(tag), textField(release, "html_url")};
+    std::string url = textField(release, "html_url");
+    if (!isPlainText(tag) || !isPlainText(url)) return {};
+    return {std::move(tag), std::move(url)};
   }
   return {};
 }
@@ -43,22 +58,21 @@ Release latest(std::string_view apiBase, std::string_view repo, std::string_view
   const std::string url =
       std::string{apiBase} + "/repos/" + std::string{repo} + "/releases?per_page=5";
   std::string body;
-  const auto response = net::get(url, options, [&body](std::string_view piece) {
+  // The pieces come decoded: a small compressed answer cannot grow past the bound either.
+  const auto response = net::get(url, options, [&body](std::string_view piece) -> Status {
+    if (piece.size() > maxReleaseAnswer - body.size()) return fail("the answer is too long");
     body += piece;
-    return Status{};
+    return {};
   });
   if (!response || response->status != 200) return {};
   return newer(body, version);
 }
 
 bool isHttpsAddress(std::string_view url) {
-  constexpr std::string_view scheme = "https://";
-  if (url.size() <= scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    const char c = url[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != scheme[i]) return false;
-  }
-  return true;
+  if (!net::isHttps(url)) return false;
+  // The scheme the downloads hold to, then a place: "//" and something after it.
+  const std::string_view rest = url.substr(url.find(':') + 1);
+  return rest.starts_with("//") && rest.size() > 2;
 }
 
 }  // namespace recomp::port

@@ -1,6 +1,7 @@
 // What the installer remembers between runs for its port.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ struct state {
   std::string Built;  // the commit of the last successful build; "" until one succeeds
   friend bool operator==(const state&, const state&) = default;
 };
+
+// The largest state file that is read; a larger one counts as unreadable, so the defaults stand.
+inline constexpr std::uint64_t maxStateFile = std::uint64_t{1} << 20;
 
 // Root = <home>/recomp (or "recomp" when the home folder is unknown); Game and Built empty.
 state defaultState();

@@ -2,12 +2,11 @@
 
 #include <limits>
 
+#include "core/text.h"
+
 namespace recomp::port {
 namespace {
 
-bool isStepSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -28,9 +27,9 @@ std::optional<std::int64_t> readNumber(std::string_view s, std::size_t& pos) {
 }  // namespace
 
 std::string_view trimStepSpace(std::string_view line) {
-  while (!line.empty() && isStepSpace(line.front()))
+  while (!line.empty() && isPatternSpace(line.front()))
     line.remove_prefix(1);
-  while (!line.empty() && isStepSpace(line.back()))
+  while (!line.empty() && isPatternSpace(line.back()))
     line.remove_suffix(1);
   return line;
 }
@@ -43,7 +42,7 @@ std::optional<StepLine> parseStepLine(std::string_view line) {
   if (!step || pos >= line.size() || line[pos++] != '/') return std::nullopt;
   const auto steps = readNumber(line, pos);
   if (!steps || pos >= line.size() || line[pos++] != ']') return std::nullopt;
-  while (pos < line.size() && isStepSpace(line[pos]))
+  while (pos < line.size() && isPatternSpace(line[pos]))
     ++pos;
   if (pos >= line.size()) return std::nullopt;  // the text must not be empty
   return StepLine{*step, *steps, std::string{line.substr(pos)}};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,10 @@ struct DirEntry {
 // what was read before it is returned (usually nothing).
 std::vector<DirEntry> listDir(std::string_view dir);
 
-// The whole file as bytes; "open <path>: ..." or "read <path>: ..." on failure.
-Result<std::string> readFile(std::string_view path);
+// The whole file as bytes; "open <path>: ..." or "read <path>: ..." on failure. A file of more
+// than `most` bytes is a failure too, found without reading much more than `most` of it.
+Result<std::string> readFile(std::string_view path,
+                             std::uint64_t most = std::numeric_limits<std::uint64_t>::max());
 
 // Creates `path` and its missing parents with permission bits `mode` (before the umask); an
 // existing folder is success, an existing file is an error.

@@ -147,7 +147,7 @@ std::vector<DirEntry> listDir(std::string_view dir) {
   return out;
 }
 
-Result<std::string> readFile(std::string_view path) {
+Result<std::string> readFile(std::string_view path, std::uint64_t most) {
   const auto p = cPath(path);
   if (!p) return failed("open", path, EINVAL);
   const Fd fd{::open(p->c_str(), O_RDONLY | O_CLOEXEC)};
@@ -155,6 +155,7 @@ Result<std::string> readFile(std::string_view path) {
   std::string out;
   struct stat st {};
   if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > most) return failed("read", path, EFBIG);
     out.reserve(static_cast<std::size_t>(st.st_size));
   }
   char buffer[65536];
@@ -165,6 +166,8 @@ Result<std::string> readFile(std::string_view path) {
       if (errno == EINTR) continue;
       return failed("read", path, errno);
     }
+    // A file that grows meanwhile, or one that has no size (a pipe), ends here.
+    if (static_cast<std::uint64_t>(n) > most - out.size()) return failed("read", path, EFBIG);
     out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;

@@ -166,7 +166,7 @@ std::vector<DirEntry> listDir(std::string_view dir) {
   return out;
 }
 
-Result<std::string> readFile(std::string_view path) {
+Result<std::string> readFile(std::string_view path, std::uint64_t most) {
   const auto p = systemPath(path);
   if (!p) return failed("open", path, ERROR_INVALID_NAME);
   const Handle file{CreateFileW(p->c_str(), GENERIC_READ,
@@ -175,6 +175,9 @@ Result<std::string> readFile(std::string_view path) {
   if (file.get() == INVALID_HANDLE_VALUE) return failed("open", path, GetLastError());
   std::string out;
   if (LARGE_INTEGER size{}; GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > most) {
+      return failed("read", path, ERROR_FILE_TOO_LARGE);
+    }
     out.reserve(static_cast<std::size_t>(size.QuadPart));
   }
   char buffer[65536];
@@ -184,6 +187,8 @@ Result<std::string> readFile(std::string_view path) {
       return failed("read", path, GetLastError());
     }
     if (n == 0) break;
+    // A file that grows meanwhile, or one that has no size (a pipe), ends here.
+    if (n > most - out.size()) return failed("read", path, ERROR_FILE_TOO_LARGE);
     out.append(buffer, n);
   }
   return out;

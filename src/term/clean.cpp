@@ -14,13 +14,12 @@
 #include <limits>
 
 #include "term/clean_grammar.h"
+#include "term/console_size.h"
 
 namespace recomp::term {
 namespace {
 
 using namespace grammar;
-
-constexpr std::uint64_t kConsoleWidth = 250;
 
 // The spaces a cursor forward with these digits stands for.
 std::uint64_t forwardCount(std::string_view digits) {
@@ -32,7 +31,9 @@ std::uint64_t forwardCount(std::string_view digits) {
     if (n > (kMax - d) / 10) return 1;  // not a 64-bit number
     n = n * 10 + d;
   }
-  return n < kConsoleWidth ? n : kConsoleWidth;
+  // No console line is longer than the console is wide.
+  constexpr std::uint64_t width = kConsoleColumns;
+  return n < width ? n : width;
 }
 
 class Cleaner {

@@ -13,12 +13,9 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "term/console_size.h"
 
 namespace recomp::term {
-
-// The columns and rows of every console made here.
-inline constexpr int kConsoleColumns = 250;
-inline constexpr int kConsoleRows = 50;
 
 // One started command's console, pipes and process (defined by the platform's runner).
 struct Console;

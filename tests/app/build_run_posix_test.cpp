@@ -52,6 +52,34 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
       << diagLog();
 }
 
+// A game folder and a build root whose names hold a line feed, a carriage return and an
+// escape: what the installer writes about them stays one line each, in both logs; the setup's
+// own output stays as the setup wrote it.
+TEST_F(BuildRun, NamesWithControlCharactersAddNoLinesToTheLogs) {
+  const std::string game = tmp.mkdir("ga\nme\x1b[2J");
+  tmp.write("ga\nme\x1b[2J/game.exe");
+  tmp.write("ga\nme\x1b[2J/DATA.PAK");
+  a.st = port::state{tmp.path("ro\rot"), game, ""};
+  serveSetup("printf 'given: %s\\n' \"$1\"\nprintf 'exit 0\\n' > play-fixture.sh\n");
+  runToEnd();
+  ASSERT_EQ(a.scr, screenDone) << a.reason;
+
+  const std::string shownGame = tmp.path("ga\\nme\\x1b[2J");
+  const std::string log = buildLog();
+  EXPECT_TRUE(log.starts_with("recomp installer: owner/port at " + std::string{port::commit} +
+                              ", " + std::string{port::osName()} + "/amd64\ngame: " + shownGame +
+                              "\nbuilding in: " + tmp.path("ro\\rot/port") + "\n"))
+      << log;
+  EXPECT_NE(log.find("\n> sh setup.sh " + shownGame + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("given: " + tmp.path("ga\nme")), std::string::npos) << log;
+  EXPECT_NE(transcript().find("\n> sh setup.sh " + shownGame + "\n"), std::string::npos);
+  const std::string diag = diagLog();
+  EXPECT_NE(diag.find("setup exit 0:  (its output: " + tmp.path("ro\\rot/logs/")),
+            std::string::npos)
+      << diag;
+  EXPECT_EQ(diag.find('\r'), std::string::npos) << diag;
+}
+
 TEST_F(BuildRun, TheReasonComesFromTheNewestSetupStoppedLineOrTheExitCode) {
   struct Case {
     const char* script;

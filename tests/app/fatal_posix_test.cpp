@@ -23,6 +23,7 @@
 
 #include "app/fatal.h"
 #include "app/tasks.h"
+#include "support/dialog_stand_ins_posix.h"
 #include "support/temp_dir.h"
 
 namespace recomp::app {
@@ -87,6 +88,10 @@ class Guard : public ::testing::Test {
   test::EnvOverride config{"XDG_CONFIG_HOME", tmp.mkdir("config")};
   test::EnvOverride display{"DISPLAY", std::nullopt};
   test::EnvOverride wayland{"WAYLAND_DISPLAY", std::nullopt};
+  // Without a display no path of the stop may try a box: installed dialog programs would fail
+  // and print their toolkit's warnings.
+  test::DialogStandIns standIns{tmp};
+  test::EnvOverride path{"PATH", standIns.pathBefore("/usr/bin:/bin")};
 
   std::string logFile() const { return tmp.path("config/forgeway/launcher.log"); }
   std::string logText() const { return test::readAll(logFile()); }
@@ -101,6 +106,7 @@ std::string quoted(std::string_view text) {
 TEST_F(Guard, FatalLogsPrintsAndExitsWithOne) {
   EXPECT_EXIT(fatal(Error{"it broke"}), ::testing::ExitedWithCode(1), "^it broke\n$");
   EXPECT_TRUE(std::regex_match(logText(), std::regex(stamp + "stopped: it broke\n"))) << logText();
+  EXPECT_EQ(standIns.started(), "");
 }
 
 TEST_F(Guard, AnUncaughtExceptionIsLoggedWithItsStackThenStops) {
@@ -116,6 +122,7 @@ TEST_F(Guard, AnUncaughtExceptionIsLoggedWithItsStackThenStops) {
       << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("\n" + stamp + "stopped: index 7 out of range\n$")))
       << log;
+  EXPECT_EQ(standIns.started(), "");
 }
 
 TEST_F(Guard, AFatalSignalIsAPanic) {
@@ -127,6 +134,7 @@ TEST_F(Guard, AFatalSignalIsAPanic) {
       ::testing::ExitedWithCode(1), "signal SIGSEGV: segmentation violation");
   EXPECT_NE(logText().find("panic: signal SIGSEGV: segmentation violation\n"), std::string::npos);
   EXPECT_NE(logText().find("stopped: signal SIGSEGV: segmentation violation\n"), std::string::npos);
+  EXPECT_EQ(standIns.started(), "");
 }
 
 // Recurses until the thread's stack runs out; every frame keeps a little of it.

@@ -72,6 +72,22 @@ TEST_F(Startup, KeepsASavedFolderThatStillHoldsTheGame) {
   EXPECT_EQ(test::readAll(statePath()), saved);  // nothing written back
 }
 
+// A state file past the bound is not read at all, as if it could not be read.
+TEST_F(Startup, AStateFileLargerThanTheBoundIsUnreadable) {
+  for (const std::size_t size : {port::maxStateFile, port::maxStateFile + 1}) {
+    SCOPED_TRACE(size);
+    const std::string saved = R"({"root": ")" + tmp.path("root") + R"(", "built": "abc"})";
+    tmp.write("config/forgeway/port.json", saved + std::string(size - saved.size(), ' '));
+    auto a = start();
+    ASSERT_TRUE(a);
+    if (size <= port::maxStateFile) {
+      EXPECT_EQ(a->st, (port::state{tmp.path("root"), "", "abc"}));
+    } else {
+      EXPECT_EQ(a->st, (port::state{tmp.path("home/recomp"), "", ""}));
+    }
+  }
+}
+
 TEST_F(Startup, FallsBackToTheBuildFoldersGameSubfolder) {
   makeGame("root/port/game");
   tmp.write("config/forgeway/port.json",

@@ -1,5 +1,6 @@
 #include "port/manifest.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -79,6 +80,54 @@ TEST(Manifest, RefusesWhatDoesNotDecode) {
     const auto m = decodeManifest(text);
     ASSERT_FALSE(m);
     EXPECT_FALSE(m.error().message().empty());
+  }
+}
+
+// Names become folders of the build root and parts of the code host's addresses: none may lead
+// out of the build root, or onto it, on either system.
+TEST(Manifest, RefusesNamesThatLeaveTheBuildRoot) {
+  const auto withSource = [](std::string_view repo, std::string_view ref, std::string_view dir) {
+    return fmt::format(R"({{"repo": "o/r", "sources": [{{"repo": {}, "ref": {}, "dir": {}}}]}})",
+                       repo, ref, dir);
+  };
+  struct Case {
+    std::string text;
+    std::string error;  // "" when it decodes
+  } const cases[] = {
+      {R"({"repo": "o/r/"})", ""},
+      {R"({"repo": "o/..."})", R"("repo" "o/..." has the element "...", which is no folder name)"},
+      {R"({"repo": "o/.."})", R"("repo" "o/.." has the element "..", which is no folder name)"},
+      {R"({"repo": "o/."})", R"("repo" "o/." has the element ".", which is no folder name)"},
+      {R"({"repo": "/o/r"})", R"("repo" "/o/r" begins with a slash, which makes it absolute)"},
+      {R"({"repo": "o\\..\\.."})",
+       R"("repo" "o\\..\\.." holds a backslash, which Windows reads as a folder separator)"},
+      {withSource(R"("o/tool")", R"("feature/x")", R"("tools/.x./y")"), ""},
+      {withSource(R"("o/tool")", R"("abc")", R"("tool/")"), ""},
+      {withSource(R"("../../o/tool")", R"("abc")", R"("tool")"),
+       R"("sources[0].repo" "../../o/tool" has the element "..", which is no folder name)"},
+      {withSource(R"("o/tool")", R"("../../x/archive/abc")", R"("tool")"),
+       R"("sources[0].ref" "../../x/archive/abc" has the element "..", which is no folder name)"},
+      {withSource(R"("o/tool")", R"("abc")", R"("")"),
+       R"("sources[0].dir" is empty, which names the build root itself)"},
+      {withSource(R"("o/tool")", R"("abc")", "null"),
+       R"("sources[0].dir" is empty, which names the build root itself)"},
+      {withSource(R"("o/tool")", R"("abc")", R"("tool/../..")"),
+       R"("sources[0].dir" "tool/../.." has the element "..", which is no folder name)"},
+      {withSource(R"("o/tool")", R"("abc")", R"("tool/.. ")"),
+       R"("sources[0].dir" "tool/.. " has the element ".. ", which is no folder name)"},
+      {withSource(R"("o/tool")", R"("abc")", R"("/opt/tool")"),
+       R"("sources[0].dir" "/opt/tool" begins with a slash, which makes it absolute)"},
+      {withSource(R"("o/tool")", R"("abc")", R"("C:tool")"),
+       R"("sources[0].dir" "C:tool" holds a colon, which Windows reads as a drive or a stream)"},
+      {withSource(R"("o/tool")", R"("abc")", R"("c:/tool")"),
+       R"("sources[0].dir" "c:/tool" holds a colon, which Windows reads as a drive or a stream)"},
+      {withSource(R"("o/tool")", R"("abc")", R"("\\\\server\\share")"),
+       R"("sources[0].dir" "\\\\server\\share" holds a backslash, which Windows reads as a folder separator)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto m = decodeManifest(c.text);
+    EXPECT_EQ(m ? "" : m.error().message(), c.error);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "support/child_process_posix.h"
+#include "support/dialog_stand_ins_posix.h"
 #include "support/temp_dir.h"
 
 namespace recomp::app {
@@ -30,9 +31,10 @@ class Program : public ::testing::Test {
   std::string home = tmp.mkdir("home");
   std::string config = tmp.mkdir("config");
   std::string temp = tmp.mkdir("tmp");
-  // No DISPLAY: a fatal stop must not wait for a message box.
-  std::vector<std::string> env{"HOME=" + home, "XDG_CONFIG_HOME=" + config, "TMPDIR=" + temp,
-                               "PATH=/usr/bin:/bin"};
+  test::DialogStandIns standIns{tmp};
+  std::string path = "PATH=" + standIns.pathBefore("/usr/bin:/bin");
+  // No DISPLAY: a fatal stop tries no message box.
+  std::vector<std::string> env{"HOME=" + home, "XDG_CONFIG_HOME=" + config, "TMPDIR=" + temp, path};
 
   std::string logText() const { return test::readAll(config + "/forgeway/launcher.log"); }
 };
@@ -50,6 +52,7 @@ TEST_F(Program, WithoutADisplayTheWindowFailsAsAFatalStopAfterTheStartEntry) {
                  "\\)\n" + timePattern + " stopped: window: no display to open the window on\n")))
       << logText();
   EXPECT_FALSE(std::filesystem::exists(config + "/forgeway/port.json"));
+  EXPECT_EQ(standIns.started(), "");
 }
 
 TEST_F(Program, AManifestThatDoesNotDecodeIsAFatalStop) {
@@ -62,6 +65,7 @@ TEST_F(Program, AManifestThatDoesNotDecodeIsAFatalStop) {
       logText(), std::regex(timePattern + " start [^\n]*\n" + timePattern + " stopped: [^\n]*\n")))
       << logText();
   EXPECT_NE(logText().find(" stopped: " + message + "\n"), std::string::npos);
+  EXPECT_EQ(standIns.started(), "");
 }
 
 TEST_F(Program, BadFlagsAndHelpPrintTheUsageWithoutLogging) {
@@ -81,7 +85,7 @@ TEST_F(Program, BadFlagsAndHelpPrintTheUsageWithoutLogging) {
 }
 
 TEST_F(Program, WithoutAConfigurationFolderTheLogGoesToTheTemporaryFolder) {
-  const Outcome o = run(INSTALLER_EXE, {}, {"TMPDIR=" + temp, "PATH=/usr/bin:/bin"});
+  const Outcome o = run(INSTALLER_EXE, {}, {"TMPDIR=" + temp, path});
   EXPECT_EQ(o.status, 1) << o.err;  // no display here: the window fails after the start entry
   EXPECT_NE(test::readAll(temp + "/forgeway/launcher.log").find(" start "), std::string::npos);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/child_process_posix.h"
+#include "support/dialog_stand_ins_posix.h"
 #include "support/http_server.h"
 #include "support/png_file.h"
 #include "support/temp_dir.h"
@@ -138,6 +139,7 @@ void askToClose(Display* d, Window w) {
 class InstallerWindow : public ::testing::Test {
  protected:
   test::TempDir tmp;
+  test::DialogStandIns standIns{tmp};  // the desktop's own dialogs would open on the display
   VirtualDisplay display;
   std::string title =
       nlohmann::json::parse(std::ifstream(MANIFEST_FILE))["title"].get<std::string>() +
@@ -146,7 +148,8 @@ class InstallerWindow : public ::testing::Test {
   std::vector<std::string> env() const { return envOn(display); }
   std::vector<std::string> envOn(const VirtualDisplay& on) const {
     return {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
-            "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + on.name()};
+            "TMPDIR=" + tmp.mkdir("tmp"), "PATH=" + standIns.pathBefore("/usr/bin:/bin"),
+            "DISPLAY=" + on.name()};
   }
 
   std::unique_ptr<Display, DisplayCloser> connect() {
@@ -328,6 +331,7 @@ TEST_F(InstallerWindow, ATerminationSignalEndsItLikeTheCloseButton) {
 // per-build log and the diagnostic log telling it.
 TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
   test::TempDir tmp;
+  const test::DialogStandIns standIns{tmp};
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
 
@@ -351,10 +355,10 @@ TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
   tmp.write("config/forgeway/port.json",
             R"({"root": ")" + root + R"(", "game": ")" + game + R"("})");
 
-  Child installer(
-      LOOPBACK_INSTALLER_EXE, {"-build"},
-      {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.path("config"),
-       "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()});
+  Child installer(LOOPBACK_INSTALLER_EXE, {"-build"},
+                  {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.path("config"),
+                   "TMPDIR=" + tmp.mkdir("tmp"), "PATH=" + standIns.pathBefore("/usr/bin:/bin"),
+                   "DISPLAY=" + display.name()});
   ASSERT_TRUE(installer.started());
 
   // The result reaches the state file once the ready screen is up: wait for that, boundedly.
@@ -383,6 +387,7 @@ TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
 // newer release) writes the six images and ends by itself, without a single request.
 TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
   test::TempDir tmp;
+  const test::DialogStandIns standIns{tmp};
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
   test::LoopbackServer server;
@@ -401,10 +406,10 @@ TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
   XSync(d.get(), False);
 
   const std::string shots = tmp.path("out/shots");
-  Child installer(
-      LOOPBACK_INSTALLER_EXE, {"-shots", shots},
-      {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
-       "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()});
+  Child installer(LOOPBACK_INSTALLER_EXE, {"-shots", shots},
+                  {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
+                   "TMPDIR=" + tmp.mkdir("tmp"), "PATH=" + standIns.pathBefore("/usr/bin:/bin"),
+                   "DISPLAY=" + display.name()});
   ASSERT_TRUE(installer.started());
   EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
 

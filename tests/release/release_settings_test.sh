@@ -13,6 +13,8 @@ printf '{"title": "t",}' >"$tmp/trailing-comma.json"
 printf '{"title": "t"} // note' >"$tmp/comment.json"
 printf '[]' >"$tmp/array.json"
 : >"$tmp/empty.json"
+printf '{"repo": "o/r", "sources": [{"repo": "o/t", "ref": "abc", "dir": "../outside"}]}' >"$tmp/climbs.json"
+printf '{"repo": "o/.."}' >"$tmp/dots.json"
 mkdir -p "$tmp/odd \"name\" 'here'"
 cp "$good" "$tmp/odd \"name\" 'here'/launcher.json"
 
@@ -36,6 +38,8 @@ expect() {
 expect 0 "settings are valid"
 expect 0 "settings are valid" --commit "${sha^^}"
 expect 0 "settings are valid" --archive-base http://127.0.0.1:47999 --api-base http://127.0.0.1:47999/api
+expect 0 "settings are valid" --archive-base http://localhost:8080 --api-base "http://[::1]:47999/api"
+expect 0 "settings are valid" --archive-base http://127.255.0.9
 expect 0 "settings are valid" --archive-base https://code.example.org --api-base https://api.example.org:8443/v3
 expect 0 "settings are valid" --version v1.2.0-rc.1+build_7
 expect 0 "settings are valid" --manifest "$tmp/odd \"name\" 'here'/launcher.json"
@@ -54,6 +58,8 @@ expect 2 "does not decode" --manifest "$tmp/trailing-comma.json"
 expect 2 "does not decode" --manifest "$tmp/comment.json"
 expect 2 "does not decode" --manifest "$tmp/array.json"
 expect 2 "does not decode" --manifest "$tmp/empty.json"
+expect 2 '"sources[0].dir" "../outside" has the element ".."' --manifest "$tmp/climbs.json"
+expect 2 '"repo" "o/.." has the element ".."' --manifest "$tmp/dots.json"
 expect 2 "no readable manifest" --manifest "$tmp/missing.json"
 expect 2 "no readable manifest" --manifest "$tmp"
 
@@ -64,6 +70,14 @@ expect 2 "the version must be" --version 'v1"2'
 expect 2 "the version must be" --version 'v1 2'
 
 expect 2 "https address" --archive-base http://code.example.org
+# The build's own rule refuses these, so the script must too.
+expect 2 "https address" --archive-base http://127.0.0.999
+expect 2 "https address" --archive-base http://127.0.0.01
+expect 2 "https address" --api-base http://127.1.2.300:8080/x
+expect 2 "https address" --api-base http://127.1
+expect 2 "https address" --api-base http://10.0.0.1
+expect 2 "https address" --api-base "http://[::1]x"
+expect 2 "https address" --archive-base "https://[::1]"
 expect 2 "https address" --archive-base "https://code.example.org/a?b=c"
 expect 2 "https address" --archive-base "https://code.example.org/#top"
 expect 2 "https address" --api-base 'https://api.example.org/x"y'

@@ -49,6 +49,13 @@ TEST(PosixFs, PathsWithNulNameNothing) {
   EXPECT_EQ(readFile(file), "x");
 }
 
+// A file without a size that never ends: the limit still ends the read.
+TEST(PosixFs, ReadFileStopsAnEndlessFileAtItsLimit) {
+  const auto endless = readFile("/dev/zero", std::uint64_t{1} << 20);
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.error().message(), "read /dev/zero: File too large");
+}
+
 TEST(PosixFs, ErrorMessagesNameTheOperationAndPath) {
   TempDir tmp;
   const std::string missing = tmp.path("missing");

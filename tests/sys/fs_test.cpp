@@ -82,6 +82,25 @@ TEST(Fs, ReadFile) {
   EXPECT_NE(missing.error().message().find(tmp.path("missing")), std::string::npos);
 }
 
+TEST(Fs, ReadFileUpToALimit) {
+  TempDir tmp;
+  const std::string path = tmp.write("ten", "0123456789");
+  struct Case {
+    std::uint64_t most;
+    bool read;
+  } const cases[] = {{10, true}, {11, true}, {9, false}, {0, false}};
+  for (const Case& c : cases) {
+    const auto bytes = readFile(path, c.most);
+    EXPECT_EQ(bytes.has_value(), c.read) << c.most;
+    if (bytes) {
+      EXPECT_EQ(*bytes, "0123456789");
+    } else {
+      EXPECT_TRUE(bytes.error().message().starts_with("read " + path + ": "));
+    }
+  }
+  EXPECT_EQ(readFile(tmp.write("empty"), 0), "");
+}
+
 TEST(Fs, MakeDirs) {
   TempDir tmp;
   const std::string deep = joinPath({tmp.path(), "a", "b", "c"});

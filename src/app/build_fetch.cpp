@@ -39,7 +39,7 @@ Status App::fetchSource(BuildJob& job, const std::string& repo, const std::strin
            [&](const net::ArchiveOrigin& origin) {
              if (origin.dropped) {
                sayLine(fmt::format("The kept archive failed a check and was removed: {}\n",
-                                    origin.dropped->message()));
+                                   origin.dropped->message()));
              }
              sayLine(announcement + (origin.kept ? " (kept from an earlier download)\n" : "\n"));
              announced = true;

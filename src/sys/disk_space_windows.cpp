@@ -8,17 +8,6 @@
 #include "sys/utf16.h"
 
 namespace recomp::sys {
-namespace {
-
-std::unexpected<Error> systemError(std::string_view op, std::string_view path, DWORD err) {
-  std::string message = systemText(err);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-    message.pop_back();
-  return fail(std::string{op} + " " + std::string{path} + ": " + message);
-}
-
-}  // namespace
 
 Result<DiskSpace> diskSpace(std::string_view path) {
   // The free space is told for a folder that exists: the nearest one at or above the path.

@@ -9,14 +9,6 @@
 namespace recomp::sys {
 namespace {
 
-std::unexpected<Error> systemError(std::string_view op, std::string_view path, DWORD err) {
-  std::string message = systemText(err);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-    message.pop_back();
-  return fail(std::string{op} + " " + std::string{path} + ": " + message);
-}
-
 // A held file is shared for reading only, so no other process can write or remove it while it
 // is open.
 HANDLE openWide(const std::string& path, DWORD disposition, DWORD attributes, bool held = false) {
@@ -77,9 +69,9 @@ Result<File> File::openHeld(std::string_view path) {
   f.path_ = std::string{path};
   const auto wide = systemPath(f.path_);
   if (!wide) return systemError("open", path, ERROR_INVALID_NAME);
-  f.handle_ = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                          nullptr);
+  f.handle_ =
+      CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
   if (!SetFilePointerEx(f.handle_, LARGE_INTEGER{}, nullptr, FILE_END)) {
     return systemError("seek", path, GetLastError());

@@ -24,6 +24,14 @@ std::string systemText(DWORD code) {
   return narrow(view);
 }
 
+std::unexpected<Error> systemError(std::string_view op, std::string_view path, DWORD err) {
+  std::string message = systemText(err);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+    message.pop_back();
+  return fail(std::string{op} + " " + std::string{path} + ": " + message);
+}
+
 std::string startFailureText(DWORD code) {
   std::string text = systemText(code);
   if (const auto advice = blockedStartAdvice(code)) {

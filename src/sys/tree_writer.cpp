@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "sys/paths.h"
 
 namespace recomp::sys {
@@ -74,6 +76,22 @@ Status TreeWriter::setFolderTime(std::string_view relative, std::int64_t seconds
   auto f = folder(relative);
   if (!f) return std::unexpected(f.error());
   return setTimeOf((*f)->handle, seconds, pathOf(relative));
+}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    handle_ = std::exchange(other.handle_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+NewFile::~NewFile() {
+  (void)close();
 }
 
 Status NewFile::setTime(std::int64_t seconds) {

@@ -107,22 +107,6 @@ Result<TreeWriter> TreeWriter::open(std::string_view root) {
   return TreeWriter{std::shared_ptr<const Folder>{std::move(*folder)}, path};
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
-
-NewFile& NewFile::operator=(NewFile&& other) noexcept {
-  if (this != &other) {
-    (void)close();
-    handle_ = std::exchange(other.handle_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-NewFile::~NewFile() {
-  (void)close();
-}
-
 Status NewFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(descriptor(handle_), bytes.data(), bytes.size());

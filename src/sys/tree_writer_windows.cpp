@@ -11,8 +11,8 @@
 
 #include "sys/fs.h"
 #include "sys/handle_windows.h"
-#include "sys/system_text_windows.h"
 #include "sys/system_path_windows.h"
+#include "sys/system_text_windows.h"
 #include "sys/tree_writer.h"
 #include "sys/utf16.h"
 
@@ -170,22 +170,6 @@ Result<TreeWriter> TreeWriter::open(std::string_view root) {
   auto folder = openChild(parent, name, path);
   if (!folder) return std::unexpected(folder.error());
   return TreeWriter{std::shared_ptr<const Folder>{std::move(*folder)}, path};
-}
-
-NewFile::NewFile(NewFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
-
-NewFile& NewFile::operator=(NewFile&& other) noexcept {
-  if (this != &other) {
-    (void)close();
-    handle_ = std::exchange(other.handle_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-NewFile::~NewFile() {
-  (void)close();
 }
 
 Status NewFile::write(std::string_view bytes) {

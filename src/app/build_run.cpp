@@ -18,6 +18,7 @@
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
+#include "sys/tree_writer.h"
 #include "sys/unicode.h"
 #include "term/clean_stream.h"
 #include "term/proc.h"
@@ -149,8 +150,18 @@ std::int64_t App::runBuild(BuildJob& job) {
     std::uint64_t room = 0;  // what the setup needs beside the source's own files
   };
   std::vector<SourceItem> sources{{m.Repo, std::string{port::commit}, job.buildDir, m.SetupSpace}};
-  for (const auto& s : m.Sources)
-    sources.push_back({s.Repo, s.Ref, sys::joinPath({job.root, s.Dir})});
+  const std::string below = sys::cleanPath(job.root) + sys::pathSeparator();
+  for (const auto& s : m.Sources) {
+    const std::string dir = sys::joinPath({job.root, s.Dir});
+    // The folders between the root and a source's own are made as unpacking makes its own:
+    // a link that an earlier setup left there is replaced, not followed out of the root.
+    const auto cut = dir.find_last_of(sys::pathSeparator());
+    if (dir.starts_with(below) && cut > below.size()) {
+      (void)sys::TreeWriter::makeBelow(
+          job.root, std::string_view{dir}.substr(below.size(), cut - below.size()));
+    }
+    sources.push_back({s.Repo, s.Ref, dir});
+  }
 
   for (const auto& source : sources) {
     if (job.cancelled) return -1;

@@ -78,6 +78,14 @@ Status TreeWriter::setFolderTime(std::string_view relative, std::int64_t seconds
   return setTimeOf((*f)->handle, seconds, pathOf(relative));
 }
 
+Status TreeWriter::makeBelow(std::string_view base, std::string_view relative) {
+  const auto cut = relative.find(pathSeparator());
+  auto tree = open(joinPath({base, relative.substr(0, cut)}));
+  if (!tree) return std::unexpected(tree.error());
+  if (cut == std::string_view::npos) return {};
+  return tree->makeFolder(relative.substr(cut + 1));
+}
+
 NewFile::NewFile(NewFile&& other) noexcept
     : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
 

@@ -53,6 +53,10 @@ class TreeWriter {
   // new, empty folder.
   static Result<TreeWriter> open(std::string_view root);
 
+  // Makes the folders of `relative` below `base` as open() and makeFolder() make them: `base`
+  // is taken as it stands (the user's own), a link at any folder below it is replaced.
+  static Status makeBelow(std::string_view base, std::string_view relative);
+
   TreeWriter(TreeWriter&& other) noexcept;
   TreeWriter& operator=(TreeWriter&& other) noexcept;
   TreeWriter(const TreeWriter&) = delete;

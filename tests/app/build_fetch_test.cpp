@@ -112,6 +112,23 @@ TEST_F(BuildFetch, ABranchIsDownloadedEveryTime) {
   EXPECT_THAT(keptFiles(), ElementsAre(keptPort));
 }
 
+// A further source a few folders down, where an earlier setup left a link to a folder outside
+// the root: the link is replaced by a folder, and nothing lands outside.
+TEST_F(BuildFetch, AFurtherSourcesFoldersFollowNoLink) {
+  const std::string outside = tmp.mkdir("outside");
+  std::filesystem::create_directories(tmp.path("root"));
+  std::error_code e;
+  std::filesystem::create_directory_symlink(outside, tmp.path("root/tools"), e);
+  if (e || !std::filesystem::is_symlink(tmp.path("root/tools"))) {
+    GTEST_SKIP() << "no symbolic links on this system";
+  }
+  a.m.Sources = {{"owner/extra", "main", "tools/extra"}};
+  buildSources();
+  EXPECT_TRUE(recomp::test::tree(outside).empty());
+  EXPECT_FALSE(std::filesystem::is_symlink(tmp.path("root/tools")));
+  EXPECT_EQ(recomp::test::readAll(tmp.path("root/tools/extra/data.txt")), "main");
+}
+
 TEST_F(BuildFetch, TheCacheHoldsOneCommitOfEachSource) {
   a.m.Sources = {{"owner/extra", commitB, "extra"}};
   buildSources();

@@ -28,6 +28,7 @@ class Host final : public gfx::Host {
  public:
   double deviceScale() const override { return kScale; }
   bool closeRequested() const override { return false; }
+  bool quitRequested() const override { return false; }
   bool leftPressed() const override { return false; }
   gfx::Point cursor() const override { return {INT_MIN / 2, INT_MIN / 2}; }
   void setCursor(gfx::CursorShape) override {}

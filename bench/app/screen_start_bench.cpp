@@ -24,6 +24,7 @@ class Host final : public gfx::Host {
   explicit Host(double k) : k_(k) {}
   double deviceScale() const override { return k_; }
   bool closeRequested() const override { return false; }
+  bool quitRequested() const override { return false; }
   bool leftPressed() const override { return false; }
   gfx::Point cursor() const override { return {INT_MIN / 2, INT_MIN / 2}; }
   void setCursor(gfx::CursorShape) override {}

@@ -32,7 +32,7 @@ gfx::Size App::Layout(gfx::Host& host, int outsideWidth, int outsideHeight) {
 
 Result<gfx::Flow> App::Update(gfx::Host& host) {
   ++frame;
-  if (host.closeRequested() || quitting) {
+  if (host.quitRequested() || host.closeRequested() || quitting) {
     stopBuildForExit();
     return gfx::Flow::terminate;
   }

@@ -81,6 +81,7 @@ class WindowHost final : public Host {
 
   double deviceScale() const override { return scale_; }
   bool closeRequested() const override { return closeRequested_; }
+  bool quitRequested() const override { return quitRequested_; }
   bool leftPressed() const override { return leftPressed_; }
   Point cursor() const override { return cursor_; }
   void setCursor(CursorShape shape) override { wantedShape_ = shape; }
@@ -92,8 +93,8 @@ class WindowHost final : public Host {
 
   void handle(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_QUIT:  // also what SIGINT and SIGTERM become
-        closeRequested_ = true;
+      case SDL_QUIT:  // SIGINT, SIGTERM; never the window's close (see runGame)
+        quitRequested_ = true;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
@@ -221,6 +222,7 @@ class WindowHost final : public Host {
   double pixelsPerUnit_ = 1;  // device pixels per window unit where the system scales
   Size askedSize_;            // the window size last asked for, in device pixels
   bool closeRequested_ = false;
+  bool quitRequested_ = false;
   bool leftPressed_ = false;
   std::vector<KeyPress> keys_;
   std::optional<std::chrono::milliseconds> rest_;
@@ -239,6 +241,9 @@ Status runGame(Game& game, const WindowSettings& settings) {
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  // The window's close is a request the program may answer with a question; SDL would also
+  // turn it into the quit event, which only the system's own requests to end should be.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   Video video;
   if (!video.ok()) return std::unexpected(sdlError("cannot start the window system"));
   const std::string driver = SDL_GetCurrentVideoDriver();

@@ -25,6 +25,7 @@ class FakeHost final : public gfx::Host {
  public:
   double scale = 1;
   bool close = false;
+  bool quit = false;
   bool pressed = false;
   gfx::Point at{INT_MIN / 2, INT_MIN / 2};
   gfx::CursorShape shape = gfx::CursorShape::arrow;
@@ -35,6 +36,7 @@ class FakeHost final : public gfx::Host {
 
   double deviceScale() const override { return scale; }
   bool closeRequested() const override { return close; }
+  bool quitRequested() const override { return quit; }
   bool leftPressed() const override { return pressed; }
   gfx::Point cursor() const override { return at; }
   void setCursor(gfx::CursorShape s) override {

@@ -36,6 +36,12 @@ enum screen : int { screenStart = 0, screenWork = 1, screenDone = 2, screenFail 
 // The exit code of a build whose progress screen was left before it ended.
 inline constexpr std::int64_t codeCancelled = -2;
 
+// A question asked over the progress screen before its build is thrown away: the window's close
+// request, or Cancel once the setup has run a while.
+enum class Question { close, cancel };
+// The question's buttons belong to a scope of their own beside the screens' (ui::Kit::scope).
+inline constexpr int questionScope = 4;
+
 // Made once by start-up and kept until the program ends; the window's loop drives it through
 // the frame operations Layout, Update and Draw. Its fields are grouped by who may touch them:
 // set at start-up and then only read; the UI thread's own; the build's, guarded by `mu`; the
@@ -70,6 +76,7 @@ struct App final : gfx::Game {
   // when it shows again or a build starts, so a running build's result stays its own.
   std::vector<std::function<void()>> heldChoices;
   bool quitting = false;
+  std::optional<Question> question;  // asked over the screen; only its buttons answer
   // Keys that came after a key or click that ran an action in the same tick: they are
   // answered on the next tick, against the frame that the action brought.
   std::vector<gfx::KeyPress> keysWaiting;
@@ -88,7 +95,8 @@ struct App final : gfx::Game {
   // until the first step line.
   double fetchShare = 0;
   std::chrono::system_clock::time_point start{};
-  std::int64_t pid = 0;  // running setup command; 0 when none
+  std::int64_t pid = 0;                                // running setup command; 0 when none
+  std::chrono::steady_clock::time_point setupStart{};  // when that command started
   std::string reason;
   std::string logPath;  // the current build's log; written on the UI thread, read by Draw
   std::string newTag;
@@ -141,6 +149,8 @@ struct App final : gfx::Game {
   // Ends a process tree; Cancel and the window's close use it for a running setup (tests
   // replace it).
   std::function<void(std::int64_t)> kill = term::Kill;
+  // The clock that measures how long the setup has run (tests replace it).
+  std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 
   // ---- screen_frame.cpp: the frame operations ----------------------------------------------
   // k from the display; one tick (close, queued work, clicks, cursor shape); one frame
@@ -157,6 +167,18 @@ struct App final : gfx::Game {
   // button, Escape the screen's way back. Once an action has run (`acted`: a click ran one
   // this tick), the keys after it wait in keysWaiting for the next tick.
   void answerKeys(std::span<const gfx::KeyPress> keys, bool acted);
+  // ---- screen_question.cpp: asking before a running build is thrown away -----------------
+  // Answers the window's close request: false when the window may close now (no build runs);
+  // otherwise the question is asked, or, when it is already up, a second request keeps
+  // building.
+  bool holdClose();
+  // Cancel on the progress screen: asks first once the setup has run longer than a minute.
+  void askToCancel();
+  // The question with its buttons over the frame drawn so far, whose regions it replaces;
+  // `cursor` lights its buttons.
+  void drawQuestion(gfx::DrawList& target, gfx::Point cursor);
+  // The scope that keys answer in: the question's while it is up, else the screen's.
+  int shownScope() const { return question ? questionScope : scr; }
   // ---- screen_start.cpp, screen_progress.cpp, screen_result.cpp: drawn with `mu` held ------
   void drawStart(gfx::DrawList& target);
   void drawWork(gfx::DrawList& target);

@@ -9,20 +9,23 @@
 namespace recomp::app {
 namespace {
 
-// The label of the button that Escape presses on screen `s`; empty where there is none.
-std::string_view escapeLabel(screen s) {
+// The label of the button that Escape presses in scope `s` (a screen or the question); empty
+// where there is none.
+std::string_view escapeLabel(int s) {
   switch (s) {
     case screenWork:
       return "Cancel";
     case screenFail:
       return "Back";
+    case questionScope:
+      return "Keep building";
     default:
       return {};
   }
 }
 
 // The region that `key` presses among the regions of the last frame, or null.
-const ui::hit* pressedBy(const gfx::KeyPress& key, const ui::Kit& kit, screen s) {
+const ui::hit* pressedBy(const gfx::KeyPress& key, const ui::Kit& kit, int s) {
   if (key.repeat) return nullptr;  // holding a key down presses its button once
   const ui::hit* focused = kit.focus ? ui::findFocus(kit.hits, *kit.focus) : nullptr;
   const auto first = [&](auto&& which) -> const ui::hit* {
@@ -44,9 +47,9 @@ const ui::hit* pressedBy(const gfx::KeyPress& key, const ui::Kit& kit, screen s)
   return nullptr;
 }
 
-// The same, only when that region belongs to screen `s`: queued work may have changed the
+// The same, only when that region belongs to scope `s`: queued work may have changed the
 // screen since the last frame was drawn.
-const ui::hit* pressed(const gfx::KeyPress& key, const ui::Kit& kit, screen s) {
+const ui::hit* pressed(const gfx::KeyPress& key, const ui::Kit& kit, int s) {
   const ui::hit* h = pressedBy(key, kit, s);
   return h && h->scope == s ? h : nullptr;
 }
@@ -61,7 +64,7 @@ void App::answerKeys(std::span<const gfx::KeyPress> keys, bool acted) {
     if (key.key == gfx::Key::tab) {
       kit.focus = ui::stepFocus(kit.hits, kit.focus, key.shift);
       kit.ring = kit.focus.has_value();
-    } else if (const ui::hit* h = pressed(key, kit, scr)) {
+    } else if (const ui::hit* h = pressed(key, kit, shownScope())) {
       if (kit.focus && ui::focusOf(*h) == *kit.focus)
         pressedFocusAt = static_cast<std::size_t>(h - kit.hits.data());
       const auto action = h->fn;  // a copy: the action may change what is drawn next

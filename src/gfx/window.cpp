@@ -14,6 +14,7 @@
 
 #include "gfx/display_dpi.h"
 #include "gfx/game.h"
+#include "gfx/input.h"
 #include "gfx/window_setup.h"
 
 namespace recomp::gfx {
@@ -24,22 +25,6 @@ using Clock = std::chrono::steady_clock;
 // Ticks that fell behind by more than this many periods (the window was dragged, the machine
 // slept) are dropped instead of run in a burst.
 constexpr int kMaxLateTicks = 4;
-
-std::optional<Key> keyOf(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_TAB:
-      return Key::tab;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Key::enter;
-    case SDLK_SPACE:
-      return Key::space;
-    case SDLK_ESCAPE:
-      return Key::escape;
-    default:
-      return std::nullopt;
-  }
-}
 
 Error sdlError(std::string_view what) {
   return Error{"window: " + std::string{what} + ": " + SDL_GetError()};

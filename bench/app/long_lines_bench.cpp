@@ -33,6 +33,7 @@ class Host final : public gfx::Host {
   gfx::Point cursor() const override { return {INT_MIN / 2, INT_MIN / 2}; }
   void setCursor(gfx::CursorShape) override {}
   std::span<const gfx::KeyPress> keys() const override { return {}; }
+  std::span<const gfx::PadPress> padPresses() const override { return {}; }
   void rest(std::chrono::milliseconds) override {}
 };
 

@@ -161,12 +161,14 @@ struct App final : gfx::Game {
   // The end of a tick: lets the loop rest when nothing on screen changes by itself; on the
   // start screen the game folder is looked at once a second meanwhile, and a change wakes it.
   void pace(gfx::Host& host);
-  // ---- screen_keys.cpp: the keyboard, on the UI thread -----------------------------------
-  // Answers `keys` in order against the regions of the last frame: Tab and Shift+Tab move the
-  // focus, Enter and Space press the focused button, Enter with no focus the screen's primary
-  // button, Escape the screen's way back. Once an action has run (`acted`: a click ran one
-  // this tick), the keys after it wait in keysWaiting for the next tick.
-  void answerKeys(std::span<const gfx::KeyPress> keys, bool acted);
+  // ---- screen_keys.cpp: the keyboard and the game controllers, on the UI thread ---------
+  // Answers `keys`, then `pad`, in order against the regions of the last frame: Tab and the
+  // arrows (down and right forwards) move the focus, Enter and Space press the focused button,
+  // Enter with no focus the screen's primary button, Escape the screen's way back; a
+  // controller's d-pad is the arrows, A Enter and B Escape. Once an action has run (`acted`: a
+  // click ran one this tick), the keys after it wait in keysWaiting for the next tick.
+  void answerKeys(std::span<const gfx::KeyPress> keys, std::span<const gfx::PadPress> pad,
+                  bool acted);
   // ---- screen_question.cpp: asking before a running build is thrown away -----------------
   // Answers the window's close request: false when the window may close now (no build runs);
   // otherwise the question is asked, or, when it is already up, a second request keeps

@@ -56,7 +56,7 @@ Result<gfx::Flow> App::Update(gfx::Host& host) {
     }
   }
   // The screenshots show the scenes alone: no focus, no hover.
-  if (shots.empty()) answerKeys(host.keys(), acted);
+  if (shots.empty()) answerKeys(host.keys(), host.padPresses(), acted);
   host.setCursor(kit.hover ? gfx::CursorShape::pointer : gfx::CursorShape::arrow);
   pace(host);
   return gfx::Flow::proceed;

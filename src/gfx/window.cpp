@@ -71,12 +71,14 @@ class WindowHost final : public Host {
   Point cursor() const override { return cursor_; }
   void setCursor(CursorShape shape) override { wantedShape_ = shape; }
   std::span<const KeyPress> keys() const override { return keys_; }
+  std::span<const PadPress> padPresses() const override { return padPresses_; }
   void rest(std::chrono::milliseconds limit) override { rest_ = limit; }
 
   // How long the tick just run lets the loop wait for the next one; none: a tick period.
   std::optional<std::chrono::milliseconds> restLimit() const { return rest_; }
 
   void handle(const SDL_Event& e) {
+    if (const auto press = pads_.handle(e)) padPresses_.push_back(*press);
     switch (e.type) {
       case SDL_QUIT:  // SIGINT, SIGTERM; never the window's close (see runGame)
         quitRequested_ = true;
@@ -139,6 +141,7 @@ class WindowHost final : public Host {
   void endTick() {
     leftPressed_ = false;
     keys_.clear();
+    padPresses_.clear();
   }
 
   // After the frame: the shape that the tick or the frame asked for.
@@ -210,6 +213,8 @@ class WindowHost final : public Host {
   bool quitRequested_ = false;
   bool leftPressed_ = false;
   std::vector<KeyPress> keys_;
+  Pads pads_;
+  std::vector<PadPress> padPresses_;
   std::optional<std::chrono::milliseconds> rest_;
   bool showAll_ = true;
   Point cursor_{INT_MIN / 2, INT_MIN / 2};

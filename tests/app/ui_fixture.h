@@ -31,6 +31,7 @@ class FakeHost final : public gfx::Host {
   gfx::CursorShape shape = gfx::CursorShape::arrow;
   int shapeCalls = 0;
   std::vector<gfx::KeyPress> pressedKeys;  // the keys of the next tick
+  std::vector<gfx::PadPress> pressedPad;   // the controller buttons of the next tick
   // What the last tick allowed: none (the fixed rate), a time, or gfx::restForever.
   std::optional<std::chrono::milliseconds> rested;
 
@@ -44,6 +45,7 @@ class FakeHost final : public gfx::Host {
     ++shapeCalls;
   }
   std::span<const gfx::KeyPress> keys() const override { return pressedKeys; }
+  std::span<const gfx::PadPress> padPresses() const override { return pressedPad; }
   void rest(std::chrono::milliseconds limit) override { rested = limit; }
 };
 
@@ -75,6 +77,7 @@ class UiFixture : public ::testing::Test {
     auto flow = a.Update(host);
     host.pressed = false;
     host.pressedKeys.clear();
+    host.pressedPad.clear();
     if (flow && *flow == gfx::Flow::proceed) {
       gfx::DrawList frame(size.width, size.height);
       a.Draw(host, frame);

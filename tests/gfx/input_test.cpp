@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace recomp::gfx {
@@ -122,6 +123,10 @@ TEST(Input, AControllerConnectedLaterIsOpenedAndHeard) {
   Pads pads;
   const int index = SDL_JoystickAttachVirtual(
       SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  // The portable build's SDL reads controllers from the kernel alone, without the driver that
+  // virtual ones need.
+  if (index < 0 && std::string_view{SDL_GetError()}.find("not built") != std::string_view::npos)
+    GTEST_SKIP() << SDL_GetError();
   ASSERT_GE(index, 0) << SDL_GetError();
   // The test's own hold on the device, through which it moves the buttons and the stick.
   const std::unique_ptr<SDL_Joystick, JoystickCloser> device(SDL_JoystickOpen(index));

@@ -18,6 +18,7 @@
 
 #include "app/folder_look.h"
 #include "app/tasks.h"
+#include "gfx/clipboard.h"
 #include "gfx/draw_list.h"
 #include "gfx/face_source.h"
 #include "gfx/game.h"
@@ -210,6 +211,11 @@ struct App final : gfx::Game {
   // desktop_shortcuts.cpp: shortcuts (Windows) or desktop entries for every launch script;
   // always sets msg.
   void desktop();
+  // desktop_clipboard.cpp: the end of the build log `path` on the clipboard, without the
+  // user's home folder and name (port/shared_log.h); always sets msg.
+  void copyLog(const std::string& path);
+  // Puts text on the clipboard (tests replace it).
+  std::function<Status(const std::string&)> copyText = gfx::setClipboardText;
 
   // ---- release_check.cpp -------------------------------------------------------------------
   // startReleaseCheck runs checkRelease on a task of its own, which stores newTag and newURL

@@ -59,6 +59,9 @@ class Host {
   virtual Point cursor() const = 0;
   // Shown from the end of the frame drawn after the call.
   virtual void setCursor(CursorShape shape) = 0;
+  // Asks the user to look at the window (its taskbar entry flashes until it has the focus),
+  // unless it has the focus already.
+  virtual void askForAttention() = 0;
   // The keys pressed since the previous tick, in order.
   virtual std::span<const KeyPress> keys() const = 0;
   // The game controllers' buttons pressed since the previous tick, in order.

@@ -70,6 +70,10 @@ class WindowHost final : public Host {
   bool leftPressed() const override { return leftPressed_; }
   Point cursor() const override { return cursor_; }
   void setCursor(CursorShape shape) override { wantedShape_ = shape; }
+  void askForAttention() override {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0)
+      (void)SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+  }
   std::span<const KeyPress> keys() const override { return keys_; }
   std::span<const PadPress> padPresses() const override { return padPresses_; }
   void rest(std::chrono::milliseconds limit) override { rest_ = limit; }

@@ -30,6 +30,7 @@ class FakeHost final : public gfx::Host {
   gfx::Point at{INT_MIN / 2, INT_MIN / 2};
   gfx::CursorShape shape = gfx::CursorShape::arrow;
   int shapeCalls = 0;
+  int attentionCalls = 0;
   std::vector<gfx::KeyPress> pressedKeys;  // the keys of the next tick
   std::vector<gfx::PadPress> pressedPad;   // the controller buttons of the next tick
   // What the last tick allowed: none (the fixed rate), a time, or gfx::restForever.
@@ -44,6 +45,7 @@ class FakeHost final : public gfx::Host {
     shape = s;
     ++shapeCalls;
   }
+  void askForAttention() override { ++attentionCalls; }
   std::span<const gfx::KeyPress> keys() const override { return pressedKeys; }
   std::span<const gfx::PadPress> padPresses() const override { return pressedPad; }
   void rest(std::chrono::milliseconds limit) override { rested = limit; }

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,6 +261,63 @@ TEST_F(InstallerWindow, DuringABuildTheCloseAsksFirstAndATerminationSignalDoesNo
     installer.terminate();
     EXPECT_EQ(installer.waitUntil(until), std::optional<int>{0});
   }
+}
+
+// A build that ends while another window has the focus: the installer's window asks for
+// attention (the urgency hint of its window-manager hints). The setup waits on a pipe until the
+// test has moved the focus.
+TEST_F(InstallerWindow, ABuildThatEndsWhileAnotherWindowHasTheFocusAsksForAttention) {
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+  auto d = connect();
+  ASSERT_TRUE(d);
+  const std::string go = tmp.path("go");
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  const std::string archive =
+      test::zipBytes(tmp.path("port.zip"),
+                     {{"port-main/setup.sh",
+                       "read line < '" + go + "'\nprintf 'exit 0\\n' > play-port.sh\n", 0100755}},
+                     COMMIT);
+  test::LoopbackServer server;
+  server.routes().Get("/owner/port/archive/" COMMIT ".zip",
+                      [&archive](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(archive, "application/zip");
+                      });
+  ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+  tmp.write("game/game.exe");
+  tmp.write("game/DATA.PAK");
+  tmp.write("config/forgeway/port.json",
+            R"({"root": ")" + tmp.mkdir("root") + R"(", "game": ")" + tmp.path("game") + R"("})");
+  title = "Fixture Port \u2014 recomp installer v0.0.1-test";
+
+  const auto until = Clock::now() + kDeadline;
+  Child installer(LOOPBACK_INSTALLER_EXE, {"-build"}, env());
+  ASSERT_TRUE(installer.started());
+  const Window w = waitForWindow(d.get(), installer, until).value_or(None);
+  ASSERT_NE(w, None) << "no window titled " << title;
+  const auto urgent = [&] {
+    XWMHints* hints = XGetWMHints(d.get(), w);
+    const bool set = hints && (hints->flags & XUrgencyHint) != 0;
+    if (hints) XFree(hints);
+    return set;
+  };
+  EXPECT_FALSE(urgent());
+
+  const Window other =
+      XCreateSimpleWindow(d.get(), DefaultRootWindow(d.get()), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(d.get(), other);
+  XSync(d.get(), False);
+  XSetInputFocus(d.get(), other, RevertToParent, CurrentTime);
+  XSync(d.get(), False);
+  std::ofstream(go) << "go\n";  // the setup ends
+
+  bool asked = false;
+  while (!(asked = urgent()) && Clock::now() < until) {
+    ASSERT_FALSE(installer.waitUntil(Clock::now())) << "the installer ended";
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(asked) << "no urgency hint";
+  installer.terminate();
+  EXPECT_EQ(installer.waitUntil(until), std::optional<int>{0});
 }
 
 // The fixture port built for real: the installer started with the build flag and a saved game

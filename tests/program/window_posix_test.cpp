@@ -301,6 +301,17 @@ TEST_F(InstallerWindow, ABuildThatEndsWhileAnotherWindowHasTheFocusAsksForAttent
     return set;
   };
   EXPECT_FALSE(urgent());
+  // Without a window manager SDL gives its window the focus itself once it is shown: the test
+  // takes it away only after that.
+  const auto focused = [&] {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d.get(), &focus, &revert);
+    return focus;
+  };
+  while (focused() != w && Clock::now() < until)
+    std::this_thread::yield();
+  ASSERT_EQ(focused(), w) << "the installer's window never had the focus";
 
   const Window other =
       XCreateSimpleWindow(d.get(), DefaultRootWindow(d.get()), 0, 0, 50, 50, 0, 0, 0);

@@ -47,8 +47,8 @@ class Host {
  public:
   // Device pixels per logical pixel on the monitor that holds the window.
   virtual double deviceScale() const = 0;
-  // The user has asked to close the window (its close button, Alt+F4, the window manager); it
-  // stays open until the loop ends.
+  // The user has asked to close the window (its close button, Alt+F4, the window manager)
+  // since the previous tick; it stays open until the loop ends.
   virtual bool closeRequested() const = 0;
   // The system has asked the program to end (a termination signal, the session ending).
   virtual bool quitRequested() const = 0;

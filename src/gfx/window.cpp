@@ -143,6 +143,7 @@ class WindowHost final : public Host {
   }
 
   void endTick() {
+    closeRequested_ = false;  // answered by this tick: a later request is a new one
     leftPressed_ = false;
     keys_.clear();
     padPresses_.clear();

@@ -45,16 +45,17 @@ deps_build libpng1.6 "${zlib[@]}" "${png_options[@]}"
 deps_build freetype "${zlib[@]}" "${freetype_options[@]}"
 deps_build harfbuzz "${harfbuzz_options[@]}"
 deps_build_fribidi
-# The window alone: X11 and Wayland (and their GL or EGL for the window surface) are opened at
-# run time by their sonames, so a system without one of them still starts; no audio, input
-# devices beyond mouse and keyboard, or desktop bus.
+# The window and the game controllers: X11 and Wayland (and their GL or EGL for the window
+# surface) are opened at run time by their sonames, so a system without one of them still
+# starts; controllers are read from the kernel's event devices, found without udev; no audio,
+# other input devices or desktop bus.
 deps_build libsdl2 "${sdl_options[@]}" -DSDL_X11=ON -DSDL_X11_SHARED=ON -DSDL_WAYLAND=ON \
   -DSDL_WAYLAND_SHARED=ON -DSDL_WAYLAND_LIBDECOR=ON -DSDL_WAYLAND_LIBDECOR_SHARED=ON \
   -DSDL_OPENGL=ON -DSDL_OPENGLES=ON -DSDL_VULKAN=OFF -DSDL_KMSDRM=OFF -DSDL_RPI=OFF \
   -DSDL_VIVANTE=OFF -DSDL_DIRECTFB=OFF -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON \
   -DSDL_AUDIO=OFF -DSDL_ALSA=OFF -DSDL_PULSEAUDIO=OFF -DSDL_PIPEWIRE=OFF -DSDL_JACK=OFF \
   -DSDL_SNDIO=OFF -DSDL_ESD=OFF -DSDL_ARTS=OFF -DSDL_NAS=OFF -DSDL_OSS=OFF \
-  -DSDL_LIBSAMPLERATE=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_LIBSAMPLERATE=OFF -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
   -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF
 # Its random names from /dev/urandom: arc4random would need glibc 2.36, one newer than the
 # unwinder of libgcc needs (2.35, as Ubuntu 22.04 has).

@@ -28,10 +28,13 @@ class Host final : public gfx::Host {
  public:
   double deviceScale() const override { return kScale; }
   bool closeRequested() const override { return false; }
+  bool quitRequested() const override { return false; }
   bool leftPressed() const override { return false; }
   gfx::Point cursor() const override { return {INT_MIN / 2, INT_MIN / 2}; }
   void setCursor(gfx::CursorShape) override {}
+  void askForAttention() override {}
   std::span<const gfx::KeyPress> keys() const override { return {}; }
+  std::span<const gfx::PadPress> padPresses() const override { return {}; }
   void rest(std::chrono::milliseconds) override {}
 };
 

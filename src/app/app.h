@@ -18,6 +18,7 @@
 
 #include "app/folder_look.h"
 #include "app/tasks.h"
+#include "gfx/clipboard.h"
 #include "gfx/draw_list.h"
 #include "gfx/face_source.h"
 #include "gfx/game.h"
@@ -39,6 +40,12 @@ enum screen : int { screenStart = 0, screenWork = 1, screenDone = 2, screenFail 
 
 // The exit code of a build whose progress screen was left before it ended.
 inline constexpr std::int64_t codeCancelled = -2;
+
+// A question asked over the progress screen before its build is thrown away: the window's close
+// request, or Cancel once the setup has run a while.
+enum class Question { close, cancel };
+// The question's buttons belong to a scope of their own beside the screens' (ui::Kit::scope).
+inline constexpr int questionScope = 4;
 
 // Made once by start-up and kept until the program ends; the window's loop drives it through
 // the frame operations Layout, Update and Draw. Its fields are grouped by who may touch them:
@@ -79,6 +86,7 @@ struct App final : gfx::Game {
   // when it shows again or a build starts, so a running build's result stays its own.
   std::vector<std::function<void()>> heldChoices;
   bool quitting = false;
+  std::optional<Question> question;  // asked over the screen; only its buttons answer
   // Keys that came after a key or click that ran an action in the same tick: they are
   // answered on the next tick, against the frame that the action brought.
   std::vector<gfx::KeyPress> keysWaiting;
@@ -105,7 +113,8 @@ struct App final : gfx::Game {
   // started again, a setup whose step count changes).
   double barShown = 0;
   std::chrono::system_clock::time_point start{};
-  std::int64_t pid = 0;  // running setup command; 0 when none
+  std::int64_t pid = 0;                                // running setup command; 0 when none
+  std::chrono::steady_clock::time_point setupStart{};  // when that command started
   std::string reason;
   std::string logPath;  // the current build's log; written on the UI thread, read by Draw
   // Why the current build's log stops short (it could not be written to its end); "" when it
@@ -177,6 +186,8 @@ struct App final : gfx::Game {
   std::function<Result<sys::DiskSpace>(std::string_view)> diskSpace = sys::diskSpace;
   // How downloads meet a bad connection (tests make the waits short).
   net::RetryPlan fetchRetry;
+  // The clock that measures how long the setup has run (tests replace it).
+  std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 
   // ---- screen_frame.cpp: the frame operations ----------------------------------------------
   // k from the display; one tick (close, queued work, clicks, cursor shape); one frame
@@ -187,12 +198,26 @@ struct App final : gfx::Game {
   // The end of a tick: lets the loop rest when nothing on screen changes by itself; on the
   // start screen the game folder is looked at once a second meanwhile, and a change wakes it.
   void pace(gfx::Host& host);
-  // ---- screen_keys.cpp: the keyboard, on the UI thread -----------------------------------
-  // Answers `keys` in order against the regions of the last frame: Tab and Shift+Tab move the
-  // focus, Enter and Space press the focused button, Enter with no focus the screen's primary
-  // button, Escape the screen's way back. Once an action has run (`acted`: a click ran one
-  // this tick), the keys after it wait in keysWaiting for the next tick.
-  void answerKeys(std::span<const gfx::KeyPress> keys, bool acted);
+  // ---- screen_keys.cpp: the keyboard and the game controllers, on the UI thread ---------
+  // Answers `keys`, then `pad`, in order against the regions of the last frame: Tab and the
+  // arrows (down and right forwards) move the focus, Enter and Space press the focused button,
+  // Enter with no focus the screen's primary button, Escape the screen's way back; a
+  // controller's d-pad is the arrows, A Enter and B Escape. Once an action has run (`acted`: a
+  // click ran one this tick), the keys after it wait in keysWaiting for the next tick.
+  void answerKeys(std::span<const gfx::KeyPress> keys, std::span<const gfx::PadPress> pad,
+                  bool acted);
+  // ---- screen_question.cpp: asking before a running build is thrown away -----------------
+  // Answers the window's close request: false when the window may close now (no build runs);
+  // otherwise the question is asked, or, when it is already up, a second request keeps
+  // building.
+  bool holdClose();
+  // Cancel on the progress screen: asks first once the setup has run longer than a minute.
+  void askToCancel();
+  // The question with its buttons over the frame drawn so far, whose regions it replaces;
+  // `cursor` lights its buttons.
+  void drawQuestion(gfx::DrawList& target, gfx::Point cursor);
+  // The scope that keys answer in: the question's while it is up, else the screen's.
+  int shownScope() const { return question ? questionScope : scr; }
   // ---- screen_start.cpp, screen_progress.cpp, screen_result.cpp: drawn with `mu` held ------
   void drawStart(gfx::DrawList& target);
   void drawWork(gfx::DrawList& target);
@@ -226,6 +251,11 @@ struct App final : gfx::Game {
   // has (portIcon: its full path), else the installer's.
   void desktop();
   std::optional<std::string> portIcon() const;
+  // desktop_clipboard.cpp: the end of the build log `path` on the clipboard, without the
+  // user's home folder and name (port/shared_log.h); always sets msg.
+  void copyLog(const std::string& path);
+  // Puts text on the clipboard (tests replace it).
+  std::function<Status(const std::string&)> copyText = gfx::setClipboardText;
 
   // ---- release_check.cpp -------------------------------------------------------------------
   // startReleaseCheck runs checkRelease on a task of its own, which stores newTag and newURL

@@ -211,7 +211,10 @@ std::int64_t App::runBuild(BuildJob& job) {
     std::lock_guard lock{mu};
     // cancel sets the flag under this lock: either it sees the pid, or the task sees the flag.
     cancelledMeanwhile = job.cancelled;
-    if (!cancelledMeanwhile && job.generation == generation) pid = proc->Pid;
+    if (!cancelledMeanwhile && job.generation == generation) {
+      pid = proc->Pid;
+      setupStart = clock();
+    }
   }
   if (cancelledMeanwhile) term::Kill(proc->Pid);
 

@@ -64,11 +64,17 @@ gfx::Size App::Layout(gfx::Host& host, int outsideWidth, int outsideHeight) {
 
 Result<gfx::Flow> App::Update(gfx::Host& host) {
   ++frame;
-  if (host.closeRequested() || quitting) {
+  // The system's request to end is never questioned; the window's close may be.
+  if (host.quitRequested() || quitting || (host.closeRequested() && !holdClose())) {
     stopBuildForExit();
     return gfx::Flow::terminate;
   }
+  const screen shown = scr;
   runLater();
+  if (scr != screenWork) question.reset();  // the build it was about has ended or was left
+  // A build that ended (not one that was cancelled) calls a user who looks elsewhere back.
+  if (shown == screenWork && (scr == screenDone || scr == screenFail) && shots.empty())
+    host.askForAttention();
   if (scr == screenStart) applyHeldChoices();
   if (!shots.empty()) shotScene();
   // Clicks and keys are matched against the frame the user saw.
@@ -86,7 +92,7 @@ Result<gfx::Flow> App::Update(gfx::Host& host) {
     }
   }
   // The screenshots show the scenes alone: no focus, no hover.
-  if (shots.empty()) answerKeys(host.keys(), acted);
+  if (shots.empty()) answerKeys(host.keys(), host.padPresses(), acted);
   host.setCursor(kit.hover ? gfx::CursorShape::pointer : gfx::CursorShape::arrow);
   pace(host);
   return gfx::Flow::proceed;
@@ -96,7 +102,7 @@ void App::pace(gfx::Host& host) {
   // At the fixed rate while something moves by itself: the progress screen, the screenshot
   // timeline, keys still to answer, work queued meanwhile (a task that queues more wakes the
   // loop).
-  bool moving = !shots.empty() || scr == screenWork || !keysWaiting.empty();
+  bool moving = quitting || !shots.empty() || scr == screenWork || !keysWaiting.empty();
   if (!moving) {
     std::lock_guard lock{mu};
     moving = !later.empty();
@@ -113,7 +119,8 @@ void App::pace(gfx::Host& host) {
 
 void App::Draw(gfx::Host& host, gfx::DrawList& target) {
   using namespace ui;
-  kit.begin(shots.empty() ? host.cursor() : noCursor, scr);
+  // Behind a question nothing lights up under the cursor.
+  kit.begin(shots.empty() && !question ? host.cursor() : noCursor, scr);
   target.fill(bg);
   kit.rect(target, 0, 0, windowWidth, headerHeight, headerBand);
   kit.rect(target, 0, headerHeight - accentStripHeight, windowWidth, accentStripHeight, accent);
@@ -150,6 +157,7 @@ void App::Draw(gfx::Host& host, gfx::DrawList& target) {
     kit.text(target, kit.fit(msg, 14, faceRegular, contentWidth), left, messageTop, 14, faceRegular,
              warn);
   }
+  if (question) drawQuestion(target, host.cursor());
   if (!shots.empty() && frame % 8 == 7) saveShot(target);
   // The shape follows this frame at once: the loop may rest until the next event.
   host.setCursor(kit.hover ? gfx::CursorShape::pointer : gfx::CursorShape::arrow);

@@ -55,7 +55,7 @@ void App::drawWork(gfx::DrawList& target) {
   kit.button(target, left, buttonRowTop, 160, 40, details ? "Hide details" : "Show details", false,
              true, [this] { details = !details; });
   kit.button(target, right - 160, buttonRowTop, 160, 40, "Cancel", false, true,
-             [this] { cancel(); });
+             [this] { askToCancel(); });
 }
 
 }  // namespace recomp::app

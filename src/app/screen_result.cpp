@@ -84,6 +84,10 @@ void App::drawFail(gfx::DrawList& target) {
              [this] { scr = screenStart; });
   kit.button(target, 208, buttonRowTop, 160, 40, "Open the log", false, !logPath.empty(),
              [this, path = logPath] { open(path); });
+  if (shots.empty()) {  // the screenshots keep the screen as it was first made
+    kit.button(target, 380, buttonRowTop, 160, 40, "Copy the log", false, !logPath.empty(),
+               [this, path = logPath] { copyLog(path); });
+  }
   kit.button(target, right - 200, buttonRowTop, 200, 40, "Try again", true, true,
              [this] { build(); });
   drawLogTrouble(target);

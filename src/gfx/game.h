@@ -22,13 +22,22 @@ struct Size {
 enum class CursorShape { arrow, pointer };
 
 // The keys the program answers to; every other key is left out.
-enum class Key { tab, enter, space, escape };
+enum class Key { tab, enter, space, escape, up, down, left, right };
 
 struct KeyPress {
   Key key = Key::tab;
   bool shift = false;   // held with Shift (Shift+Tab goes backwards)
   bool repeat = false;  // made by holding the key down
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// The buttons of a game controller that the program answers to: the d-pad's four sides (the
+// left stick pushed towards a side counts as that side) and the face buttons labelled A and B.
+enum class PadButton { up, down, left, right, a, b };
+
+struct PadPress {
+  PadButton button = PadButton::a;
+  friend bool operator==(const PadPress&, const PadPress&) = default;
 };
 
 // A rest with no time limit: the next tick waits for an event.
@@ -39,8 +48,11 @@ class Host {
  public:
   // Device pixels per logical pixel on the monitor that holds the window.
   virtual double deviceScale() const = 0;
-  // The user has asked to close the window; it stays open until the loop ends.
+  // The user has asked to close the window (its close button, Alt+F4, the window manager)
+  // since the previous tick; it stays open until the loop ends.
   virtual bool closeRequested() const = 0;
+  // The system has asked the program to end (a termination signal, the session ending).
+  virtual bool quitRequested() const = 0;
   // The left mouse button went down since the previous tick.
   virtual bool leftPressed() const = 0;
   // The cursor in device pixels of the screen image; far outside it when the cursor is not
@@ -48,8 +60,13 @@ class Host {
   virtual Point cursor() const = 0;
   // Shown from the end of the frame drawn after the call.
   virtual void setCursor(CursorShape shape) = 0;
+  // Asks the user to look at the window (its taskbar entry flashes until it has the focus),
+  // unless it has the focus already.
+  virtual void askForAttention() = 0;
   // The keys pressed since the previous tick, in order.
   virtual std::span<const KeyPress> keys() const = 0;
+  // The game controllers' buttons pressed since the previous tick, in order.
+  virtual std::span<const PadPress> padPresses() const = 0;
   // Nothing on screen changes by itself for `limit` (restForever: until an event): the loop
   // may wait that long for the tick after this one instead of a tick period. An event (input,
   // a window change, a wake-up from another thread) brings the tick forward again. Asked

@@ -16,6 +16,7 @@
 #include "gfx/game.h"
 #include "gfx/png.h"
 #include "gfx/window_fit.h"
+#include "gfx/input.h"
 #include "gfx/window_setup.h"
 
 namespace recomp::gfx {
@@ -26,22 +27,6 @@ using Clock = std::chrono::steady_clock;
 // Ticks that fell behind by more than this many periods (the window was dragged, the machine
 // slept) are dropped instead of run in a burst.
 constexpr int kMaxLateTicks = 4;
-
-std::optional<Key> keyOf(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_TAB:
-      return Key::tab;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Key::enter;
-    case SDLK_SPACE:
-      return Key::space;
-    case SDLK_ESCAPE:
-      return Key::escape;
-    default:
-      return std::nullopt;
-  }
-}
 
 Error sdlError(std::string_view what) {
   return Error{"window: " + std::string{what} + ": " + SDL_GetError()};
@@ -112,19 +97,26 @@ class WindowHost final : public Host {
 
   double deviceScale() const override { return scale_; }
   bool closeRequested() const override { return closeRequested_; }
+  bool quitRequested() const override { return quitRequested_; }
   bool leftPressed() const override { return leftPressed_; }
   Point cursor() const override { return cursor_; }
   void setCursor(CursorShape shape) override { wantedShape_ = shape; }
+  void askForAttention() override {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0)
+      (void)SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+  }
   std::span<const KeyPress> keys() const override { return keys_; }
+  std::span<const PadPress> padPresses() const override { return padPresses_; }
   void rest(std::chrono::milliseconds limit) override { rest_ = limit; }
 
   // How long the tick just run lets the loop wait for the next one; none: a tick period.
   std::optional<std::chrono::milliseconds> restLimit() const { return rest_; }
 
   void handle(const SDL_Event& e) {
+    if (const auto press = pads_.handle(e)) padPresses_.push_back(*press);
     switch (e.type) {
-      case SDL_QUIT:  // also what SIGINT and SIGTERM become
-        closeRequested_ = true;
+      case SDL_QUIT:  // SIGINT, SIGTERM; never the window's close (see runGame)
+        quitRequested_ = true;
         break;
       case SDL_DISPLAYEVENT:
         usableStale_ = true;
@@ -205,8 +197,10 @@ class WindowHost final : public Host {
   }
 
   void endTick() {
+    closeRequested_ = false;  // answered by this tick: a later request is a new one
     leftPressed_ = false;
     keys_.clear();
+    padPresses_.clear();
   }
 
   // After the frame: the shape that the tick or the frame asked for.
@@ -283,8 +277,11 @@ class WindowHost final : public Host {
   ScreenRect usable_;                // the display's usable area as last read
   bool usableStale_ = true;          // an event since then may have changed it
   bool closeRequested_ = false;
+  bool quitRequested_ = false;
   bool leftPressed_ = false;
   std::vector<KeyPress> keys_;
+  Pads pads_;
+  std::vector<PadPress> padPresses_;
   std::optional<std::chrono::milliseconds> rest_;
   bool showAll_ = true;
   Point cursor_{INT_MIN / 2, INT_MIN / 2};
@@ -301,6 +298,9 @@ Status runGame(Game& game, const WindowSettings& settings) {
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  // The window's close is a request the program may answer with a question; SDL would also
+  // turn it into the quit event, which only the system's own requests to end should be.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   Video video;
   if (!video.ok()) return std::unexpected(sdlError("cannot start the window system"));
   const std::string driver = SDL_GetCurrentVideoDriver();

@@ -19,6 +19,7 @@ inline constexpr Colour bad{0xff, 0x6b, 0x6b, 0xff};          // a failed build
 inline constexpr Colour white{0xff, 0xff, 0xff, 0xff};        // labels of primary buttons
 inline constexpr Colour consoleBack{0x0a, 0x0c, 0x11, 0xff};  // console panels
 inline constexpr Colour headerBand{0x0b, 0x0e, 0x14, 0xff};   // the header behind the title
+inline constexpr Colour shade{0x05, 0x06, 0x0a, 0xb4};        // over a screen behind a question
 
 // `c` made lighter by `amount` in each channel (a lit button, the bar's highlight), opaque.
 constexpr Colour lighter(Colour c, int amount) {

@@ -146,6 +146,36 @@ TEST_F(Frame, CloseWithoutASetupOrByQuittingKillsNothing) {
   EXPECT_EQ(kills, 0);
 }
 
+TEST_F(Frame, ABuildThatEndsAsksForAttentionAndACancelledOneDoesNot) {
+  struct Case {
+    const char* what;
+    screen from, to;
+    bool shots;
+    int want;
+  };
+  const Case cases[] = {
+      {"ready", screenWork, screenDone, false, 1},
+      {"failed", screenWork, screenFail, false, 1},
+      {"cancelled", screenWork, screenStart, false, 0},
+      {"still building", screenWork, screenWork, false, 0},
+      {"not from a build", screenFail, screenDone, false, 0},
+      {"a screenshot scene", screenWork, screenDone, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.attentionCalls = 0;
+    a.scr = c.from;
+    a.shots = c.shots ? tmp.path("shots") : "";
+    {
+      std::lock_guard lock{a.mu};
+      a.later.emplace_back([this, to = c.to] { a.scr = to; });  // the build's result
+    }
+    ASSERT_TRUE(a.Update(host));
+    ASSERT_TRUE(a.Update(host));
+    EXPECT_EQ(host.attentionCalls, c.want);
+  }
+}
+
 TEST_F(Frame, TheCursorIsAHandOnlyOverAnEnabledButton) {
   a.st.Game = makeGame();
   ASSERT_TRUE(tick());

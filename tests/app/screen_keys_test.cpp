@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "port/build_info.h"
@@ -53,7 +54,8 @@ class Keys : public test::UiFixture {
 std::string named(const std::vector<KeyPress>& keys) {
   std::string out;
   for (const KeyPress& k : keys) {
-    static constexpr const char* names[] = {"tab", "enter", "space", "escape"};
+    static constexpr const char* names[] = {"tab", "enter", "space", "escape",
+                                            "up",  "down",  "left",  "right"};
     out += std::string{k.shift ? "shift+" : ""} + (k.repeat ? "held " : "") +
            names[static_cast<int>(k.key)] + " ";
   }
@@ -127,6 +129,64 @@ TEST_F(Keys, EachScreenAnswersItsKeys) {
     c.setUp();
     EXPECT_EQ(type(c.keys), c.want);
   }
+}
+
+TEST_F(Keys, TheArrowsAndAControllerMoveAndPressLikeTabAndEnter) {
+  using B = gfx::PadButton;
+  using Input = std::variant<KeyPress, gfx::PadPress>;
+  constexpr KeyPress up{.key = Key::up}, down{.key = Key::down}, left{.key = Key::left},
+      right{.key = Key::right}, heldDown{.key = Key::down, .repeat = true};
+  constexpr gfx::PadPress padUp{B::up}, padDown{B::down}, padLeft{B::left}, padRight{B::right},
+      padA{B::a}, padB{B::b};
+  struct Case {
+    const char* scene;
+    screen on;
+    std::vector<Input> inputs;
+    std::vector<std::string> want;
+  };
+  const std::string build = "Build my recomp", choose = "Choose folder\u2026",
+                    change = "Change\u2026";
+  const Case cases[] = {
+      {"start", screenStart, {down, enter}, {choose}},
+      {"start", screenStart, {right, right, space}, {change}},
+      {"start", screenStart, {up, enter}, {build}},  // back from no focus: the last button
+      {"start", screenStart, {left, left, enter}, {change}},
+      {"start", screenStart, {down, down, up, enter}, {choose}},
+      {"start", screenStart, {down, heldDown, heldDown, enter}, {build}},  // held, it goes on
+      {"start", screenStart, {padA}, {build}},  // no focus: the primary button
+      {"start", screenStart, {padDown, padA}, {choose}},
+      {"start", screenStart, {padRight, padRight, padA}, {change}},
+      {"start", screenStart, {padUp, padLeft, padA}, {change}},
+      {"start", screenStart, {padB}, {}},
+      {"start", screenStart, {tab, down, padDown, padA}, {build}},  // all move one focus
+      {"progress", screenWork, {padB}, {"Cancel"}},
+      {"progress", screenWork, {padDown, padA}, {"Show details"}},
+      {"failure", screenFail, {padB}, {"Back"}},
+      {"failure", screenFail, {padA}, {"Try again"}},
+      {"failure", screenFail, {padUp, padA}, {"Try again"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string{c.scene} + ", case " + std::to_string(&c - cases));
+    a.scr = c.on;
+    a.st.Game = makeGame();
+    a.kit.focus.reset();
+    a.kit.ring = false;
+    pressed.clear();
+    ASSERT_TRUE(tick());
+    for (const Input& input : c.inputs) {
+      recordPresses();
+      if (const auto* key = std::get_if<KeyPress>(&input)) host.pressedKeys = {*key};
+      if (const auto* pad = std::get_if<gfx::PadPress>(&input)) host.pressedPad = {*pad};
+      ASSERT_TRUE(tick());
+    }
+    EXPECT_EQ(pressed, c.want);
+  }
+  a.scr = screenStart;
+  a.kit.focus.reset();
+  a.kit.ring = false;
+  host.pressedPad = {padDown};
+  ASSERT_TRUE(tick());
+  EXPECT_TRUE(a.kit.ring) << "the focus a controller moves shows its ring";
 }
 
 TEST_F(Keys, TheFocusFollowsItsButtonAndFallsBackToNoneWhenItIsGone) {

@@ -161,12 +161,14 @@ TEST_F(ResultScreens, AnEmptyReasonStillTakesItsLine) {
 TEST_F(ResultScreens, TheLogButtonNeedsALogAndTryAgainAlwaysBuilds) {
   a.scr = screenFail;
   (void)draw();
-  ASSERT_EQ(a.kit.nextHits.size(), 2u);  // back and try again: the log button is disabled
+  ASSERT_EQ(a.kit.nextHits.size(), 2u);  // back and try again: the log buttons are disabled
   EXPECT_EQ(a.kit.nextHits[1].r.Min.X, 664);
   a.logPath = tmp.write("the.log");
   (void)draw();
-  ASSERT_EQ(a.kit.nextHits.size(), 3u);
+  ASSERT_EQ(a.kit.nextHits.size(), 4u);
   EXPECT_EQ(a.kit.nextHits[1].r.Min.X, 208);
+  EXPECT_EQ(a.kit.nextHits[2].label, "Copy the log");
+  EXPECT_EQ(a.kit.nextHits[2].r.Min.X, 380);
 
   // Without a game folder, "Try again" does nothing at all.
   pointAt(700, 530);

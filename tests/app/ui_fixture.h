@@ -25,23 +25,29 @@ class FakeHost final : public gfx::Host {
  public:
   double scale = 1;
   bool close = false;
+  bool quit = false;
   bool pressed = false;
   gfx::Point at{INT_MIN / 2, INT_MIN / 2};
   gfx::CursorShape shape = gfx::CursorShape::arrow;
   int shapeCalls = 0;
+  int attentionCalls = 0;
   std::vector<gfx::KeyPress> pressedKeys;  // the keys of the next tick
+  std::vector<gfx::PadPress> pressedPad;   // the controller buttons of the next tick
   // What the last tick allowed: none (the fixed rate), a time, or gfx::restForever.
   std::optional<std::chrono::milliseconds> rested;
 
   double deviceScale() const override { return scale; }
   bool closeRequested() const override { return close; }
+  bool quitRequested() const override { return quit; }
   bool leftPressed() const override { return pressed; }
   gfx::Point cursor() const override { return at; }
   void setCursor(gfx::CursorShape s) override {
     shape = s;
     ++shapeCalls;
   }
+  void askForAttention() override { ++attentionCalls; }
   std::span<const gfx::KeyPress> keys() const override { return pressedKeys; }
+  std::span<const gfx::PadPress> padPresses() const override { return pressedPad; }
   void rest(std::chrono::milliseconds limit) override { rested = limit; }
 };
 
@@ -73,6 +79,7 @@ class UiFixture : public ::testing::Test {
     auto flow = a.Update(host);
     host.pressed = false;
     host.pressedKeys.clear();
+    host.pressedPad.clear();
     if (flow && *flow == gfx::Flow::proceed) {
       gfx::DrawList frame(size.width, size.height);
       a.Draw(host, frame);

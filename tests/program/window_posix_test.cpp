@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 // Xlib comes last: its macros (Bool, Status, None) would break names in the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace recomp::app {
 namespace {
@@ -324,6 +326,150 @@ TEST_F(InstallerWindow, ATerminationSignalEndsItLikeTheCloseButton) {
   ASSERT_TRUE(waitForWindow(d.get(), program, until));
   program.terminate();
   EXPECT_EQ(program.waitUntil(until), std::optional<int>{0});
+}
+
+// A build that runs until it is ended, started with the build flag: a close request asks in
+// the window first, and only "Stop and close" ends it (the setup's tree with it); a termination
+// signal ends it at once.
+TEST_F(InstallerWindow, DuringABuildTheCloseAsksFirstAndATerminationSignalDoesNot) {
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+  auto d = connect();
+  ASSERT_TRUE(d);
+  const std::string archive =
+      test::zipBytes(tmp.path("port.zip"),
+                     {{"port-main/setup.sh", "echo ready\nexec sleep 600\n", 0100755}}, COMMIT);
+  test::LoopbackServer server;
+  server.routes().Get("/owner/port/archive/" COMMIT ".zip",
+                      [&archive](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(archive, "application/zip");
+                      });
+  ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+  tmp.write("game/game.exe");
+  tmp.write("game/DATA.PAK");
+  const std::string root = tmp.mkdir("root");
+  tmp.write("config/forgeway/port.json",
+            R"({"root": ")" + root + R"(", "game": ")" + tmp.path("game") + R"("})");
+  title = "Fixture Port \u2014 recomp installer v0.0.1-test";
+
+  // A point of the question's panel (the middle of the window, logical pixels at scale 1) where
+  // the progress screen behind it shows the background.
+  const auto questionShown = [&](Window w, bool shown, Clock::time_point until) {
+    const Colour want = shown ? ui::panel : ui::bg;
+    while (Clock::now() < until) {
+      if (XImage* image = XGetImage(d.get(), w, 650, 250, 1, 1, AllPlanes, ZPixmap)) {
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        if (Colour{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                   static_cast<std::uint8_t>(p), 255} == want) {
+          return true;
+        }
+      }
+      std::this_thread::yield();
+    }
+    return false;
+  };
+
+  {
+    const auto until = Clock::now() + kDeadline;
+    Child installer(LOOPBACK_INSTALLER_EXE, {"-build"}, env());
+    ASSERT_TRUE(installer.started());
+    const Window w = waitForWindow(d.get(), installer, until).value_or(None);
+    ASSERT_NE(w, None) << "no window titled " << title;
+    ASSERT_TRUE(questionShown(w, false, until));
+    askToClose(d.get(), w);
+    ASSERT_TRUE(questionShown(w, true, until)) << "no question";
+    askToClose(d.get(), w);  // a second request keeps building
+    ASSERT_TRUE(questionShown(w, false, until)) << "the question stayed";
+    ASSERT_FALSE(installer.waitUntil(Clock::now())) << "the installer ended";
+    askToClose(d.get(), w);
+    ASSERT_TRUE(questionShown(w, true, until)) << "no question the second time";
+    // "Stop and close", the panel's left button.
+    Child click("xdotool", {"mousemove", "--window", std::to_string(w), "320", "286", "click", "1"},
+                {"PATH=/usr/bin:/bin", "DISPLAY=" + display.name()});
+    EXPECT_EQ(click.waitUntil(until), std::optional<int>{0});
+    EXPECT_EQ(installer.waitUntil(until), std::optional<int>{0});
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(root + "/logs"))
+      log = test::readAll(e.path());
+    EXPECT_NE(log.find("ready\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n== exit code -2 after "), std::string::npos) << log;
+  }
+  {
+    const auto until = Clock::now() + kDeadline;
+    Child installer(LOOPBACK_INSTALLER_EXE, {"-build"}, env());
+    ASSERT_TRUE(installer.started());
+    ASSERT_TRUE(waitForWindow(d.get(), installer, until));
+    installer.terminate();
+    EXPECT_EQ(installer.waitUntil(until), std::optional<int>{0});
+  }
+}
+
+// A build that ends while another window has the focus: the installer's window asks for
+// attention (the urgency hint of its window-manager hints). The setup waits on a pipe until the
+// test has moved the focus.
+TEST_F(InstallerWindow, ABuildThatEndsWhileAnotherWindowHasTheFocusAsksForAttention) {
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
+  auto d = connect();
+  ASSERT_TRUE(d);
+  const std::string go = tmp.path("go");
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  const std::string archive =
+      test::zipBytes(tmp.path("port.zip"),
+                     {{"port-main/setup.sh",
+                       "read line < '" + go + "'\nprintf 'exit 0\\n' > play-port.sh\n", 0100755}},
+                     COMMIT);
+  test::LoopbackServer server;
+  server.routes().Get("/owner/port/archive/" COMMIT ".zip",
+                      [&archive](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(archive, "application/zip");
+                      });
+  ASSERT_TRUE(server.start(LOOPBACK_PORT)) << "port " << LOOPBACK_PORT << " is taken";
+  tmp.write("game/game.exe");
+  tmp.write("game/DATA.PAK");
+  tmp.write("config/forgeway/port.json",
+            R"({"root": ")" + tmp.mkdir("root") + R"(", "game": ")" + tmp.path("game") + R"("})");
+  title = "Fixture Port \u2014 recomp installer v0.0.1-test";
+
+  const auto until = Clock::now() + kDeadline;
+  Child installer(LOOPBACK_INSTALLER_EXE, {"-build"}, env());
+  ASSERT_TRUE(installer.started());
+  const Window w = waitForWindow(d.get(), installer, until).value_or(None);
+  ASSERT_NE(w, None) << "no window titled " << title;
+  const auto urgent = [&] {
+    XWMHints* hints = XGetWMHints(d.get(), w);
+    const bool set = hints && (hints->flags & XUrgencyHint) != 0;
+    if (hints) XFree(hints);
+    return set;
+  };
+  EXPECT_FALSE(urgent());
+  // Without a window manager SDL gives its window the focus itself once it is shown: the test
+  // takes it away only after that.
+  const auto focused = [&] {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d.get(), &focus, &revert);
+    return focus;
+  };
+  while (focused() != w && Clock::now() < until)
+    std::this_thread::yield();
+  ASSERT_EQ(focused(), w) << "the installer's window never had the focus";
+
+  const Window other =
+      XCreateSimpleWindow(d.get(), DefaultRootWindow(d.get()), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(d.get(), other);
+  XSync(d.get(), False);
+  XSetInputFocus(d.get(), other, RevertToParent, CurrentTime);
+  XSync(d.get(), False);
+  std::ofstream(go) << "go\n";  // the setup ends
+
+  bool asked = false;
+  while (!(asked = urgent()) && Clock::now() < until) {
+    ASSERT_FALSE(installer.waitUntil(Clock::now())) << "the installer ended";
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(asked) << "no urgency hint";
+  installer.terminate();
+  EXPECT_EQ(installer.waitUntil(until), std::optional<int>{0});
 }
 
 // The fixture port built for real: the installer started with the build flag and a saved game

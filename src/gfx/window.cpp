@@ -14,9 +14,9 @@
 
 #include "gfx/display_dpi.h"
 #include "gfx/game.h"
+#include "gfx/input.h"
 #include "gfx/png.h"
 #include "gfx/window_fit.h"
-#include "gfx/input.h"
 #include "gfx/window_setup.h"
 
 namespace recomp::gfx {

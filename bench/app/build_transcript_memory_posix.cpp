@@ -8,31 +8,16 @@
 #include <string>
 
 #include "app/app.h"
+#include "process_memory_posix.h"
 
 namespace {
+
+using recomp::bench::resetHighWater;
+using recomp::bench::statusMegabytes;
 
 constexpr std::size_t lineCount = 5000;
 constexpr std::size_t lineLength = 20000;
 constexpr std::size_t block = 4096;
-
-// A status field of this process in MB ("VmRSS", "VmHWM"); 0 when unknown.
-double statusMegabytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  double kB = 0;
-  while (status >> key) {
-    if (key == field + ":") {
-      status >> kB;
-      return kB / 1000;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
-
-void resetHighWater() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void transcriptMemory(benchmark::State& state) {
   std::string line(lineLength, ' ');

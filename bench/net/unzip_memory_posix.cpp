@@ -12,33 +12,18 @@
 #include <string>
 
 #include "net/archive.h"
+#include "process_memory_posix.h"
 
 namespace {
+
+using recomp::bench::resetHighWater;
+using recomp::bench::statusMegabytes;
 
 namespace fs = std::filesystem;
 
 constexpr const char* commit = "4f1c2d3e5a6b7c8d9e0f1a2b3c4d5e6f7a8b9c0d";
 constexpr int folders = 1000;
 constexpr int filesPerFolder = 1000;
-
-// A status field of this process in MB ("VmRSS", "VmHWM"); 0 when unknown.
-double statusMegabytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  double kB = 0;
-  while (status >> key) {
-    if (key == field + ":") {
-      status >> kB;
-      return kB / 1000;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
-
-void resetHighWater() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 bool generate(const std::string& path) {
   const std::string partial = path + ".partial";

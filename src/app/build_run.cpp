@@ -14,6 +14,7 @@
 #include "port/launch_scripts.h"
 #include "port/log_text.h"
 #include "port/progress.h"
+#include "port/transcript_line.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
@@ -179,12 +180,8 @@ std::int64_t App::runBuild(BuildJob& job) {
     sourceDirs.push_back(source.dir);
   if (auto note = longPathNotice(sourceDirs)) say(*note);
 
-  std::vector<std::string> command;
-  if (auto it = m.Setup.find(std::string{port::osName()}); it != m.Setup.end()) {
-    command = it->second;
-  } else if (auto d = m.Setup.find("default"); d != m.Setup.end()) {
-    command = d->second;
-  }
+  const auto* setup = port::forThisSystem(m.Setup);
+  std::vector<std::string> command = setup ? *setup : std::vector<std::string>{};
   for (auto& element : command)
     replaceAll(element, "{game}", job.game);
   if (command.empty()) {
@@ -266,7 +263,7 @@ void App::finish(std::int64_t code, BuildJob& job) {
   // A task whose build was replaced by a newer one keeps to its own reason.
   std::string& why = current ? reason : job.reason;
   if (why.empty() && current) {
-    constexpr std::string_view marker = "Setup stopped:";
+    constexpr std::string_view marker = port::stopMarker;
     for (const std::string& line : std::views::reverse(lines)) {
       if (auto at = line.find(marker); at != std::string::npos) {
         why = std::string{trimSpace(std::string_view{line}.substr(at + marker.size()))};

@@ -41,10 +41,9 @@ void App::drawStart(gfx::DrawList& target) {
   kit.button(target, 674, 288, 170, 40, "Change\u2026", false, true, [this] { chooseRoot(); });
 
   // The notes for this system, else the default ones; no line limit.
-  auto note = m.Note.find(std::string{port::osName()});
-  if (note == m.Note.end()) note = m.Note.find("default");
+  const std::string* note = port::forThisSystem(m.Note);
   const std::vector<std::string> lines =
-      kit.wrap(note == m.Note.end() ? std::string{} : note->second, 15, faceRegular, contentWidth);
+      kit.wrap(note ? *note : std::string{}, 15, faceRegular, contentWidth);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     kit.text(target, lines[i], left, notesTop + notesLineHeight * static_cast<double>(i), 15,
              faceRegular, dim);

@@ -35,10 +35,4 @@ std::string_view osName() {
   return windows ? "windows" : "linux";
 }
 
-const std::string* forThisSystem(const std::map<std::string, std::string>& bySystem) {
-  auto it = bySystem.find(std::string{osName()});
-  if (it == bySystem.end()) it = bySystem.find("default");
-  return it == bySystem.end() ? nullptr : &it->second;
-}
-
 }  // namespace recomp::port

@@ -71,8 +71,13 @@ colour parseAccent(std::string_view text);
 // The running system's name as the manifest's setup and note maps key it ("windows", "linux").
 std::string_view osName();
 
-// The text of a by-system map for the running system: under osName(), else under "default";
-// null when it has neither.
-const std::string* forThisSystem(const std::map<std::string, std::string>& bySystem);
+// The entry of a by-system map (the setup commands, the notes, the keys line) for the running
+// system: under osName(), else under "default"; null when it has neither.
+template <class Value>
+const Value* forThisSystem(const std::map<std::string, Value>& bySystem) {
+  auto it = bySystem.find(std::string{osName()});
+  if (it == bySystem.end()) it = bySystem.find("default");
+  return it == bySystem.end() ? nullptr : &it->second;
+}
 
 }  // namespace recomp::port

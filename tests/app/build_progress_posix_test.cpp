@@ -15,18 +15,21 @@ namespace {
 using BuildProgress = test::BuildRunFixture;
 
 TEST_F(BuildProgress, TheSetupIsSaidToStartUntilItsFirstStepLine) {
-  // The setup waits at a pipe of the test's before its first step line and after it.
-  const std::string gate = tmp.path("gate");
-  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-  serveSetup("echo waiting\nread x < '" + gate +
-             "'\necho '[1/4] Making'\necho stepped\nread x < '" + gate + "'\n");
+  // The setup waits at a pipe of the test's before its first step line and at another after
+  // it: with one pipe, the setup's second read could meet the first writer before it closes,
+  // take its end as its own and leave the test's second writer waiting for ever.
+  const std::string before = tmp.path("before"), after = tmp.path("after");
+  ASSERT_EQ(::mkfifo(before.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(after.c_str(), 0600), 0);
+  serveSetup("echo waiting\nread x < '" + before +
+             "'\necho '[1/4] Making'\necho stepped\nread x < '" + after + "'\n");
   const auto shown = [this] {
     std::lock_guard lock{a.mu};
     return std::make_pair(a.stepText, port::progressFraction({a.sourceCount, a.sourceNumber,
                                                               a.fetchShare, a.setupStarted},
                                                              a.step, a.steps));
   };
-  const auto letGo = [&] {
+  const auto letGo = [&](const std::string& gate) {
     const int fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);  // once the setup reads it
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::write(fd, "\n", 1), 1);
@@ -36,10 +39,10 @@ TEST_F(BuildProgress, TheSetupIsSaidToStartUntilItsFirstStepLine) {
   a.build();
   ASSERT_TRUE(waitForOutput("waiting"));
   EXPECT_EQ(shown(), std::make_pair(std::string{"Starting the setup\u2026"}, 0.1));
-  letGo();
+  letGo(before);
   ASSERT_TRUE(waitForOutput("stepped"));
   EXPECT_EQ(shown(), std::make_pair(std::string{"Making"}, 0.1));
-  letGo();
+  letGo(after);
   a.waitForBuild();
 }
 

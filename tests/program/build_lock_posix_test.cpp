@@ -80,7 +80,9 @@ TEST(TwoInstallers, TheSecondDoesNotBuildWhileTheFirstDoesAndAKilledOneBlocksNot
             R"({"root": ")" + tmp.mkdir("root") + R"(", "game": ")" + tmp.path("game") + R"("})");
   const std::vector<std::string> env{
       "HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.path("config"),
-      "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name()};
+      "TMPDIR=" + tmp.mkdir("tmp"), "PATH=/usr/bin:/bin", "DISPLAY=" + display.name(),
+      // no session bus, whose start the window library would fork for (see window_posix_test)
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp.path("no-session-bus")};
   const auto diag = [&] { return test::readAll(tmp.path("config/forgeway/launcher.log")); };
 
   std::optional<test::ChildProcess> first;

@@ -148,10 +148,16 @@ class InstallerWindow : public ::testing::Test {
       " \u2014 recomp installer " + VERSION;
 
   std::vector<std::string> env() const { return envOn(display); }
+  // No session bus: without one named, the window library's bus client forks to start one,
+  // and under the address sanitizer that child can hang in malloc before its exec while the
+  // build task allocates (seen with -build); a bus that is not there fails at once.
   std::vector<std::string> envOn(const VirtualDisplay& on) const {
-    return {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
+    return {"HOME=" + tmp.mkdir("home"),  "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
             "TMPDIR=" + tmp.mkdir("tmp"), "PATH=" + standIns.pathBefore("/usr/bin:/bin"),
-            "DISPLAY=" + on.name()};
+            "DISPLAY=" + on.name(),       noSessionBus()};
+  }
+  std::string noSessionBus() const {
+    return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp.path("no-session-bus");
   }
 
   std::unique_ptr<Display, DisplayCloser> connect() {
@@ -504,7 +510,8 @@ TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
   Child installer(LOOPBACK_INSTALLER_EXE, {"-build"},
                   {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.path("config"),
                    "TMPDIR=" + tmp.mkdir("tmp"), "PATH=" + standIns.pathBefore("/usr/bin:/bin"),
-                   "DISPLAY=" + display.name()});
+                   "DISPLAY=" + display.name(),
+                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp.path("no-session-bus")});
   ASSERT_TRUE(installer.started());
 
   // The result reaches the state file once the ready screen is up: wait for that, boundedly.
@@ -555,7 +562,8 @@ TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
   Child installer(LOOPBACK_INSTALLER_EXE, {"-shots", shots},
                   {"HOME=" + tmp.mkdir("home"), "XDG_CONFIG_HOME=" + tmp.mkdir("config"),
                    "TMPDIR=" + tmp.mkdir("tmp"), "PATH=" + standIns.pathBefore("/usr/bin:/bin"),
-                   "DISPLAY=" + display.name()});
+                   "DISPLAY=" + display.name(),
+                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp.path("no-session-bus")});
   ASSERT_TRUE(installer.started());
   EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
 

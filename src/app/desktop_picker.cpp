@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "port/build_info.h"
-#include "port/folder_answer.h"
+#include "sys/folder_answer.h"
 #include "sys/folder_dialog.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
@@ -57,7 +57,7 @@ struct Answer {
 
 // A dialog's answer under the answer rules; nothing when no folder is left.
 Answer folderFrom(std::string_view text) {
-  std::string folder = port::folderAnswer(text);
+  std::string folder = sys::folderAnswer(text);
   if (folder.empty()) return {};
   return {.folder = std::move(folder), .noDialog = false};
 }

@@ -6,11 +6,11 @@
 #include "app/app.h"
 #include "port/build_info.h"
 #include "port/desktop_entry.h"
-#include "port/folder_answer.h"
 #include "port/launch_scripts.h"
 #include "port/manifest.h"
 #include "port/start_menu.h"
 #include "sys/file.h"
+#include "sys/folder_answer.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
 #include "sys/process.h"
@@ -64,7 +64,7 @@ std::optional<std::string> desktopFolder() {
   const std::vector<std::string> args{"DESKTOP"};
   auto done = sys::runProcess("xdg-user-dir", args, options);
   if (!done || done->code != 0) return std::nullopt;
-  std::string folder = port::folderAnswer(done->output);
+  std::string folder = sys::folderAnswer(done->output);
   if (!sys::isDir(folder)) return std::nullopt;
   return folder;
 }

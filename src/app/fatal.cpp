@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "app/alert.h"
 #include "port/diag_log.h"
+#include "sys/error_box.h"
 #include "sys/stack_trace.h"
 
 namespace recomp::app {
@@ -15,7 +15,7 @@ void fatal(const Error& e) {
   port::note("stopped: " + e.message());
   std::fputs((e.message() + "\n").c_str(), stderr);
   std::fflush(stderr);
-  alert("The installer stopped: " + e.message() + "\n\nDetails: " + port::logPath());
+  sys::alert("The installer stopped: " + e.message() + "\n\nDetails: " + port::logPath());
   std::_Exit(1);
 }
 

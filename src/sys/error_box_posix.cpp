@@ -1,10 +1,10 @@
-#include "app/alert.h"
 #include "gfx/message_box.h"
+#include "sys/error_box.h"
 
-namespace recomp::app {
+namespace recomp::sys {
 
 void alert(std::string_view text) {
   (void)gfx::showErrorBox("recomp installer", text);
 }
 
-}  // namespace recomp::app
+}  // namespace recomp::sys

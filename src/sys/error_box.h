@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-namespace recomp::app {
+namespace recomp::sys {
 
 // Shows `text` in a modal error box captioned "recomp installer" and returns when the user
 // dismisses it. Where no display exists it returns at once (the caller has already written
 // the text to standard error).
 void alert(std::string_view text);
 
-}  // namespace recomp::app
+}  // namespace recomp::sys

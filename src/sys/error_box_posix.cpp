@@ -1,10 +1,9 @@
-#include "gfx/message_box.h"
 #include "sys/error_box.h"
 
 namespace recomp::sys {
 
-void alert(std::string_view text) {
-  (void)gfx::showErrorBox("recomp installer", text);
+void showErrorBox(std::string_view caption, std::string_view text, DrawnErrorBox drawn) {
+  if (drawn) (void)drawn(caption, text);
 }
 
 }  // namespace recomp::sys

@@ -5,9 +5,9 @@
 
 namespace recomp::sys {
 
-void alert(std::string_view text) {
+void showErrorBox(std::string_view caption, std::string_view text, DrawnErrorBox) {
   // No owner window: the box must show even when the failure came before or after the window.
-  MessageBoxW(nullptr, sys::widen(text).c_str(), L"recomp installer", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace recomp::sys

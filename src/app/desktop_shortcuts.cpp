@@ -5,16 +5,16 @@
 
 #include "app/app.h"
 #include "port/build_info.h"
-#include "port/desktop_entry.h"
 #include "port/launch_scripts.h"
 #include "port/manifest.h"
-#include "port/start_menu.h"
+#include "sys/desktop_entry.h"
 #include "sys/file.h"
 #include "sys/folder_answer.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
 #include "sys/process.h"
 #include "sys/shell_link.h"
+#include "sys/start_menu.h"
 #include "sys/unicode.h"
 
 namespace recomp::app {
@@ -42,7 +42,7 @@ Status writeEntry(const std::string& path, std::string_view text) {
 // files could be written (the entries then get the desktop's own icon).
 std::string installIcon(const App::IconFiles& icon, const std::string& dataHome,
                         std::string_view repo) {
-  const std::string name = port::iconName(repo);
+  const std::string name = sys::iconName(repo);
   struct Part {
     std::string_view size, extension, bytes;
   };
@@ -50,7 +50,7 @@ std::string installIcon(const App::IconFiles& icon, const std::string& dataHome,
   for (const Part& p : {Part{"48x48", ".png", icon.png48}, Part{"256x256", ".png", icon.png256},
                         Part{"scalable", ".svg", icon.svg}}) {
     if (p.bytes.empty()) continue;
-    const std::string path = port::iconThemeFile(dataHome, p.size, name, p.extension);
+    const std::string path = sys::iconThemeFile(dataHome, p.size, name, p.extension);
     (void)sys::makeDirs(port::scriptFolder(path), 0755);
     any = writeFile(path, p.bytes, 0644).has_value() || any;
   }
@@ -78,7 +78,7 @@ std::string makeShortcuts(const std::vector<std::string>& targets, std::string_v
   if (!desktop) return "Could not make the shortcuts: the system names no desktop folder";
   std::vector<std::string> folders{*desktop};
   if (auto programs = sys::shellProgramsDir()) {
-    folders.push_back(sys::joinPath({*programs, port::startMenuFolder(title)}));
+    folders.push_back(sys::joinPath({*programs, sys::startMenuFolder(title)}));
   }
   for (const std::string& t : targets) {
     const std::string_view name = stem(t);
@@ -109,10 +109,10 @@ std::string writeDesktopEntries(const std::vector<std::string>& targets, std::st
   const std::string prefix = sys::lastSlashElement(repo) + "-";
   for (const std::string& t : targets) {
     const std::string_view name = stem(t);
-    const std::string text = port::desktopEntry(name, t, port::scriptFolder(t), *icon);
+    const std::string text = sys::desktopEntry(name, t, port::scriptFolder(t), *icon);
     for (const std::string& folder : folders) {
       (void)sys::makeDirs(folder, 0755);
-      const std::string path = sys::joinPath({folder, prefix + port::slug(name) + ".desktop"});
+      const std::string path = sys::joinPath({folder, prefix + sys::slug(name) + ".desktop"});
       if (auto written = writeEntry(path, text); !written) {
         return "Could not make the shortcuts: " + written.error().message();
       }

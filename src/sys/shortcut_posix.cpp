@@ -47,8 +47,10 @@ std::string installIcon(const OwnIcon& icon, const std::string& dataHome, std::s
 
 Result<std::string> makeShortcuts(const ShortcutSet& set) {
   const std::string dataHome = joinPath({userHomeDir().value_or("."), ".local", "share"});
-  std::vector<std::string> folders{*menuFolder()};
-  if (auto d = desktopFolder()) folders.push_back(std::move(*d));
+  std::vector<std::string> folders;
+  for (const std::optional<std::string>& f : {menuFolder(), desktopFolder()}) {
+    if (f) folders.push_back(*f);
+  }
   const std::string icon = set.icon ? *set.icon : installIcon(set.own, dataHome, set.repo);
   const std::string prefix = lastSlashElement(set.repo) + "-";
   for (const LaunchShortcut& s : set.scripts) {

@@ -1,3 +1,5 @@
+// The freedesktop folders: the desktop as xdg-user-dir names it (the user may have renamed or
+// translated it), the applications folder of the user's data.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// The shell's known folders for the desktop and the Start menu's programs.
 #include <shlobj.h>
 
 #include "sys/desktop_folders.h"

@@ -1,3 +1,4 @@
+// No box of the system's own here: the window library's draws it.
 #include "sys/error_box.h"
 
 namespace recomp::sys {

@@ -1,3 +1,4 @@
+// The system's own message box.
 #include <windows.h>
 
 #include "sys/error_box.h"

@@ -32,6 +32,10 @@ struct ShortcutSet {
                                     // the executable's)
 };
 
+// What a shortcut to the script `target` is called: its file's name without the extension
+// (from its last ".").
+std::string_view shortcutName(std::string_view target);
+
 // Makes a shortcut for each script, on the desktop and in the menu: the first script's in both
 // folders, then the next's. Windows: `<script's name>.lnk` on the desktop and in a folder of
 // the Start menu's programs named after the title. Elsewhere: `<repository name>-<slug>.desktop`

@@ -1,3 +1,5 @@
+// Desktop entries in the applications menu and on the desktop, the installer's icon in the
+// user's icon theme.
 #include <string>
 #include <vector>
 
@@ -10,12 +12,6 @@
 
 namespace recomp::sys {
 namespace {
-
-// The last element of `path` without its extension (from its last ".").
-std::string_view stem(std::string_view path) {
-  const std::string_view name = fileName(path);
-  return name.substr(0, name.size() - fileExtension(name).size());
-}
 
 Status writeFile(const std::string& path, std::string_view text, unsigned mode) {
   auto file = File::create(path, mode);
@@ -54,7 +50,7 @@ Result<std::string> makeShortcuts(const ShortcutSet& set) {
   const std::string icon = set.icon ? *set.icon : installIcon(set.own, dataHome, set.repo);
   const std::string prefix = lastSlashElement(set.repo) + "-";
   for (const LaunchShortcut& s : set.scripts) {
-    const std::string_view name = stem(s.target);
+    const std::string_view name = shortcutName(s.target);
     const std::string text = desktopEntry(name, s.target, s.folder, icon);
     for (const std::string& folder : folders) {
       (void)makeDirs(folder, 0755);

@@ -1,3 +1,4 @@
+// Shell links on the desktop and in a Start menu folder of the port's own.
 #include <string>
 #include <vector>
 
@@ -9,15 +10,6 @@
 #include "sys/start_menu.h"
 
 namespace recomp::sys {
-namespace {
-
-// The last element of `path` without its extension (from its last ".").
-std::string_view stem(std::string_view path) {
-  const std::string_view name = fileName(path);
-  return name.substr(0, name.size() - fileExtension(name).size());
-}
-
-}  // namespace
 
 Result<std::string> makeShortcuts(const ShortcutSet& set) {
   const auto desktop = desktopFolder();
@@ -33,7 +25,7 @@ Result<std::string> makeShortcuts(const ShortcutSet& set) {
                          .icon = set.icon.value_or("")};
     for (const std::string& folder : folders) {
       (void)makeDirs(folder, 0755);  // a folder that cannot be made fails the save
-      const std::string path = joinPath({folder, std::string{stem(s.target)} + ".lnk"});
+      const std::string path = joinPath({folder, std::string{shortcutName(s.target)} + ".lnk"});
       if (auto written = writeShellLink(path, link); !written) {
         return std::unexpected(written.error());
       }

@@ -246,8 +246,8 @@ struct App final : gfx::Game {
   // failure).
   void findLaunchers();
   void play(const std::string& p);
-  // desktop_shortcuts.cpp: shortcuts (Windows) or desktop entries for every launch script;
-  // always sets msg. They show the port's own icon when the manifest names one that the build
+  // desktop_shortcuts.cpp: a shortcut for every launch script (sys::makeShortcuts); always
+  // sets msg. They show the port's own icon when the manifest names one that the build
   // has (portIcon: its full path), else the installer's.
   void desktop();
   std::optional<std::string> portIcon() const;

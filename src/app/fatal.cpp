@@ -5,8 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "app/alert.h"
+#include "gfx/message_box.h"
 #include "port/diag_log.h"
+#include "sys/error_box.h"
 #include "sys/stack_trace.h"
 
 namespace recomp::app {
@@ -15,7 +16,9 @@ void fatal(const Error& e) {
   port::note("stopped: " + e.message());
   std::fputs((e.message() + "\n").c_str(), stderr);
   std::fflush(stderr);
-  alert("The installer stopped: " + e.message() + "\n\nDetails: " + port::logPath());
+  sys::showErrorBox("recomp installer",
+                    "The installer stopped: " + e.message() + "\n\nDetails: " + port::logPath(),
+                    gfx::showErrorBox);
   std::_Exit(1);
 }
 

@@ -1,4 +1,4 @@
-// The system's own folder dialog.
+// The system's folder dialog.
 #pragma once
 
 #include <optional>
@@ -18,10 +18,12 @@ WindowRef activeWindow();
 
 // Shows the system's folder dialog with the title `title`, open at the folder `start` (when it
 // is not empty and the dialog can open it), owned by `owner` when it is not nullptr, and waits
-// for the user: the chosen folder's full path as the dialog gives it, or nothing when the user
-// cancels. The calling thread joins a single-threaded apartment for the
+// for the user: the chosen folder under the answer rule (folderAnswer), or nothing when the
+// user cancels, the dialog fails or its answer leaves no folder. It fails only when this system
+// has no folder dialog to show, with a message for the user that says what to install.
+// Windows: the shell's own dialog; the calling thread joins a single-threaded apartment for the
 // dialog's time, so call it on a thread of its own (or one that is in such an apartment).
-// Windows only: elsewhere it fails.
+// Elsewhere: the first of the dialog programs zenity and kdialog that is installed.
 Result<std::optional<std::string>> chooseFolder(std::string_view title, std::string_view start,
                                                 WindowRef owner);
 

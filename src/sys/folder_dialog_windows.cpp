@@ -1,14 +1,13 @@
 // The common item dialog in its folder mode. Its answer is an item of the shell, whose path
 // comes as UTF-16, so no code page stands between the folder's name and the program.
-#include <fmt/format.h>
 #include <shobjidl.h>
 #include <windows.h>
 
 #include <memory>
 
 #include "sys/com_windows.h"
+#include "sys/folder_answer.h"
 #include "sys/folder_dialog.h"
-#include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
@@ -18,10 +17,6 @@ struct TaskMemFree {
   void operator()(wchar_t* p) const { CoTaskMemFree(p); }
 };
 
-std::unexpected<Error> dialogError(HRESULT result) {
-  return fail(fmt::format("the folder dialog: {}", systemText(static_cast<DWORD>(result))));
-}
-
 }  // namespace
 
 WindowRef activeWindow() {
@@ -30,11 +25,12 @@ WindowRef activeWindow() {
 
 Result<std::optional<std::string>> chooseFolder(std::string_view title, std::string_view start,
                                                 WindowRef owner) {
+  // A dialog that cannot be shown is no answer, as a cancelled one is: the user is told nothing.
   const ComApartment com;
-  if (FAILED(com.result())) return dialogError(com.result());
+  if (FAILED(com.result())) return std::nullopt;
   ComPtr<IFileOpenDialog> dialog;
   HRESULT result = createInstance(CLSID_FileOpenDialog, dialog);
-  if (FAILED(result)) return dialogError(result);
+  if (FAILED(result)) return std::nullopt;
   FILEOPENDIALOGOPTIONS options = 0;
   result = dialog->GetOptions(&options);
   // Only folders of the file system: each has a path to hand back.
@@ -57,8 +53,10 @@ Result<std::optional<std::string>> chooseFolder(std::string_view title, std::str
   wchar_t* raw = nullptr;
   if (SUCCEEDED(result)) result = item->GetDisplayName(SIGDN_FILESYSPATH, &raw);
   const std::unique_ptr<wchar_t, TaskMemFree> path{raw};
-  if (FAILED(result)) return dialogError(result);
-  return narrow(path.get());
+  if (FAILED(result)) return std::nullopt;
+  std::string folder = folderAnswer(narrow(path.get()));
+  if (folder.empty()) return std::nullopt;
+  return folder;
 }
 
 }  // namespace recomp::sys

@@ -1,12 +1,12 @@
 // Shortcuts through the shell's own link object, so that they hold what the shell itself
 // would write (an item list as well as the path); no script host is involved.
+#include "sys/shell_link_windows.h"
+
 #include <fmt/format.h>
 #include <shlobj.h>
 #include <windows.h>
 
 #include "sys/com_windows.h"
-#include "sys/known_folder_windows.h"
-#include "sys/shell_link.h"
 #include "sys/system_text_windows.h"
 #include "sys/utf16.h"
 
@@ -49,14 +49,6 @@ Status writeShellLink(std::string_view path, const ShellLink& link) {
   if (SUCCEEDED(result)) result = file->Save(widen(path).c_str(), TRUE);
   if (FAILED(result)) return linkError(path, result);
   return {};
-}
-
-std::optional<std::string> shellDesktopDir() {
-  return knownFolder(FOLDERID_Desktop);
-}
-
-std::optional<std::string> shellProgramsDir() {
-  return knownFolder(FOLDERID_Programs);
 }
 
 }  // namespace recomp::sys

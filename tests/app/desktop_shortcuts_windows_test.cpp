@@ -10,7 +10,7 @@
 #include "app/app.h"
 #include "support/shell_link_windows.h"
 #include "support/temp_dir.h"
-#include "sys/shell_link.h"
+#include "sys/desktop_folders.h"
 #include "sys/utf16.h"
 
 namespace recomp::app {
@@ -53,8 +53,8 @@ class WindowsShortcuts : public ::testing::Test {
   test::TempDir tmp;
   const std::string unique = fs::path{tmp.path()}.filename().string();
   const std::string folder = tmp.mkdir("root\\port");
-  const std::optional<std::string> desktopDir = sys::shellDesktopDir();
-  const std::optional<std::string> programsDir = sys::shellProgramsDir();
+  const std::optional<std::string> desktopDir = sys::desktopFolder();
+  const std::optional<std::string> programsDir = sys::menuFolder();
   std::vector<std::string> names;
   App a;
 };

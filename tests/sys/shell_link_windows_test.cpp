@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "sys/shell_link.h"
+#include "sys/shell_link_windows.h"
 #include "sys/utf16.h"
 
 namespace recomp::sys {
@@ -76,15 +76,6 @@ TEST(ShellLink, AFailureNamesThePathAndTheSystemsReason) {
   EXPECT_TRUE(message.starts_with(link + ": ")) << message;
   EXPECT_GT(message.size(), link.size() + 2) << message;
   EXPECT_EQ(message.find("error 0x"), std::string::npos) << message;  // the system's own words
-}
-
-TEST(ShellLink, TheShellNamesTheDesktopAndTheProgramsFolder) {
-  const auto desktop = shellDesktopDir();
-  const auto programs = shellProgramsDir();
-  ASSERT_TRUE(desktop);
-  ASSERT_TRUE(programs);
-  EXPECT_TRUE(fs::is_directory(fs::path{widen(*desktop)})) << *desktop;
-  EXPECT_TRUE(programs->ends_with("\\Start Menu\\Programs")) << *programs;
 }
 
 }  // namespace

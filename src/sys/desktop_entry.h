@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace recomp::port {
+namespace recomp::sys {
 
 // The dashed lower-case form of `s`: lower-cased, every run of characters other than a-z and
 // 0-9 made one "-", dashes at both ends removed ("Night Run (recomp)" gives
@@ -28,4 +28,4 @@ std::string iconName(std::string_view repo);
 std::string iconThemeFile(std::string_view dataHome, std::string_view size, std::string_view name,
                           std::string_view extension);
 
-}  // namespace recomp::port
+}  // namespace recomp::sys

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace recomp::port {
+namespace recomp::sys {
 
 // A folder name for the port titled `title` that Windows accepts and that stays one element
 // below the programs folder: characters that Windows forbids in a name (control characters and
@@ -12,4 +12,4 @@ namespace recomp::port {
 // that a device owns (CON, NUL.txt, COM1, …) or nothing at all gets an "_" in front.
 std::string startMenuFolder(std::string_view title);
 
-}  // namespace recomp::port
+}  // namespace recomp::sys

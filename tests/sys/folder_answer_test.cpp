@@ -1,10 +1,10 @@
-#include "port/folder_answer.h"
+#include "sys/folder_answer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace recomp::port {
+namespace recomp::sys {
 namespace {
 
 TEST(FolderAnswer, TrimsWhiteSpaceAndTrailingSeparators) {
@@ -30,4 +30,4 @@ TEST(FolderAnswer, TrimsWhiteSpaceAndTrailingSeparators) {
 }
 
 }  // namespace
-}  // namespace recomp::port
+}  // namespace recomp::sys

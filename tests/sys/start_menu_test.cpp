@@ -1,8 +1,8 @@
-#include "port/start_menu.h"
+#include "sys/start_menu.h"
 
 #include <gtest/gtest.h>
 
-namespace recomp::port {
+namespace recomp::sys {
 namespace {
 
 TEST(StartMenuFolder, StaysOneNameThatWindowsAccepts) {
@@ -34,4 +34,4 @@ TEST(StartMenuFolder, StaysOneNameThatWindowsAccepts) {
 }
 
 }  // namespace
-}  // namespace recomp::port
+}  // namespace recomp::sys

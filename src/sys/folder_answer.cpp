@@ -1,8 +1,8 @@
-#include "port/folder_answer.h"
+#include "sys/folder_answer.h"
 
 #include "core/text.h"
 
-namespace recomp::port {
+namespace recomp::sys {
 namespace {
 
 bool isSeparator(char c) {
@@ -27,4 +27,4 @@ std::string folderAnswer(std::string_view output) {
   return std::string{output};
 }
 
-}  // namespace recomp::port
+}  // namespace recomp::sys

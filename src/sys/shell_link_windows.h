@@ -1,7 +1,6 @@
-// Shortcuts of the Windows shell (.lnk files) and the folders where the user looks for them.
+// Shortcut files of the Windows shell (.lnk).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,12 +16,7 @@ struct ShellLink {
 };
 
 // Writes the shortcut file `path` (an existing one is replaced). Errors name the path and the
-// system's text. Other systems have no such shortcuts: it fails there.
+// system's text.
 Status writeShellLink(std::string_view path, const ShellLink& link);
-
-// The user's desktop folder and the Start menu's programs folder as the shell knows them;
-// nothing when it has none, and always nothing on other systems.
-std::optional<std::string> shellDesktopDir();
-std::optional<std::string> shellProgramsDir();
 
 }  // namespace recomp::sys

@@ -1,10 +1,10 @@
-#include "port/desktop_entry.h"
+#include "sys/desktop_entry.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace recomp::port {
+namespace recomp::sys {
 namespace {
 
 TEST(Slug, DashedLowerCase) {
@@ -69,4 +69,4 @@ TEST(IconTheme, TheInstallersIconIsNamedAfterThePortInTheUsersHicolorTheme) {
 }
 
 }  // namespace
-}  // namespace recomp::port
+}  // namespace recomp::sys

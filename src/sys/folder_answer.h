@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace recomp::port {
+namespace recomp::sys {
 
 // The folder that a folder dialog printed: white space removed at both ends, then, in an
 // answer of two or more characters, every slash and backslash at its end, except that a drive
@@ -12,4 +12,4 @@ namespace recomp::port {
 // "" when nothing is left.
 std::string folderAnswer(std::string_view output);
 
-}  // namespace recomp::port
+}  // namespace recomp::sys

@@ -1,11 +1,11 @@
-#include "port/start_menu.h"
+#include "sys/start_menu.h"
 
 #include <algorithm>
 #include <array>
 
 #include "core/text.h"
 
-namespace recomp::port {
+namespace recomp::sys {
 namespace {
 
 bool forbidden(char c) {
@@ -37,4 +37,4 @@ std::string startMenuFolder(std::string_view title) {
   return name;
 }
 
-}  // namespace recomp::port
+}  // namespace recomp::sys

@@ -83,10 +83,7 @@ void App::build() {
     scr = screenWork;
     msg.clear();
     details = false;
-    lines.assign(1, std::string{});
-    step = 0;
-    steps = 0;
-    stepText = "Getting the recomp's source";
+    transcript.reset("Getting the recomp's source");
     sourceCount = 1 + m.Sources.size();
     sourceNumber = 0;
     fetchShare = 0;
@@ -264,7 +261,7 @@ void App::finish(std::int64_t code, BuildJob& job) {
   std::string& why = current ? reason : job.reason;
   if (why.empty() && current) {
     constexpr std::string_view marker = port::stopMarker;
-    for (const std::string& line : std::views::reverse(lines)) {
+    for (const std::string& line : std::views::reverse(transcript.lines)) {
       if (auto at = line.find(marker); at != std::string::npos) {
         why = std::string{trimSpace(std::string_view{line}.substr(at + marker.size()))};
         break;

@@ -72,7 +72,7 @@ void App::drawFail(gfx::DrawList& target) {
   // The panel gives way to the line about the log when there is one.
   const double bottom = logTrouble.empty() ? footLineTop : logTroubleTop - 8;
   if (top < bottom) kit.round(target, left, top, contentWidth, bottom - top, 8, consoleBack);
-  const std::vector<std::string> tail = port::outputTail(lines, tailLines);
+  const std::vector<std::string> tail = port::outputTail(transcript.lines, tailLines);
   for (std::size_t i = 0; i < tail.size(); ++i) {
     const double y = top + 12 + consoleLineHeight * static_cast<double>(i);
     if (y >= bottom - 16) break;  // the newest lines give way

@@ -5,10 +5,11 @@
 
 #include "app/app.h"
 #include "port/step_line.h"
+#include "port/transcript.h"
 #include "port/transcript_line.h"
 #include "support/temp_dir.h"
 
-namespace recomp::app {
+namespace recomp::port {
 namespace {
 
 struct Expect {
@@ -62,10 +63,10 @@ TEST(Transcript, SplitsOverwritesExpandsAndPicksStepLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    App a;
+    Transcript a;
     a.stepText = "before";
     for (const auto& s : c.calls)
-      a.out(s, nullptr);
+      a.add(s);
     EXPECT_EQ(a.lines, c.want.lines);
     EXPECT_EQ(a.step, c.want.step);
     EXPECT_EQ(a.steps, c.want.steps);
@@ -74,26 +75,14 @@ TEST(Transcript, SplitsOverwritesExpandsAndPicksStepLines) {
 }
 
 TEST(Transcript, KeepsTheNewest5000Lines) {
-  App a;
-  a.out(std::string(5000, '\n'), nullptr);
+  Transcript a;
+  a.add(std::string(5000, '\n'));
   EXPECT_EQ(a.lines.size(), 5000u);
-  a.out("x\n", nullptr);
-  a.out("open", nullptr);
+  a.add("x\n");
+  a.add("open");
   ASSERT_EQ(a.lines.size(), 5000u);
   EXPECT_EQ(a.lines[a.lines.size() - 2], "x");
   EXPECT_EQ(a.lines.back(), "open");
-}
-
-TEST(Transcript, TheLogGetsTheBytesWithCrAsLf) {
-  test::TempDir tmp;
-  auto logf = sys::File::create(tmp.path("build.log"), 0666);
-  ASSERT_TRUE(logf) << logf.error().message();
-  App a;
-  a.out("50%\r75%\r100%\n", &*logf);
-  a.out("bad \xff byte\n", &*logf);
-  ASSERT_TRUE(logf->close());
-  EXPECT_EQ(test::readAll(tmp.path("build.log")), "50%\n75%\n100%\nbad \xff byte\n");
-  EXPECT_EQ(a.lines[1], "bad \xef\xbf\xbd byte");
 }
 
 // A failing compiler command as a build prints it: `size` bytes of flags on one line.
@@ -109,8 +98,8 @@ std::string compilerCommand(std::size_t size) {
 // newest line that holds one.
 std::string reasonIn(const std::deque<std::string>& lines) {
   for (const std::string& line : std::views::reverse(lines)) {
-    if (auto at = line.find(port::stopMarker); at != std::string::npos)
-      return line.substr(at + port::stopMarker.size());
+    if (auto at = line.find(stopMarker); at != std::string::npos)
+      return line.substr(at + stopMarker.size());
   }
   return {};
 }
@@ -131,11 +120,11 @@ TEST(Transcript, ALongLineKeepsItsEndsAndItsStopText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App a;
-    a.out(c.line + "\nnext", nullptr);
+    Transcript a;
+    a.add(c.line + "\nnext");
     ASSERT_EQ(a.lines.size(), 2u);
     const std::string& kept = a.lines[0];
-    EXPECT_LE(kept.size(), port::maxBoundedBytes(port::LineBound{}));
+    EXPECT_LE(kept.size(), maxBoundedBytes(LineBound{}));
     EXPECT_EQ(kept.substr(0, 1000), c.line.substr(0, 1000));
     EXPECT_EQ(kept.substr(kept.size() - 1000), c.line.substr(c.line.size() - 1000));
     // The reason is the first 500 characters after the marker (or all of them up to the
@@ -156,17 +145,17 @@ TEST(Transcript, LinesTakeOneFormHoweverTheOutputIsCut) {
   output += "[2/3] " + compilerCommand(2500) + "\n";
   output +=
       compilerCommand(70000) + " Setup stopped: cmake exited with 1\nopen " + compilerCommand(4000);
-  App whole;
-  whole.out(output, nullptr);
+  Transcript whole;
+  whole.add(output);
   std::mt19937 rng(7);
   for (const std::size_t most : {1u, 7u, 300u, 4096u, 100000u}) {
     SCOPED_TRACE(most);
-    App cut;
+    Transcript cut;
     for (std::size_t at = 0; at < output.size();) {
       std::size_t next = std::min(output.size(), at + 1 + rng() % most);
       while (next < output.size() && (static_cast<unsigned char>(output[next]) & 0xc0) == 0x80)
         ++next;
-      cut.out(std::string_view{output}.substr(at, next - at), nullptr);
+      cut.add(std::string_view{output}.substr(at, next - at));
       at = next;
     }
     EXPECT_EQ(cut.lines, whole.lines);
@@ -179,18 +168,36 @@ TEST(Transcript, LinesTakeOneFormHoweverTheOutputIsCut) {
 }
 
 TEST(Transcript, HoldsABoundedAmountWhateverTheLineLengths) {
-  App a;
+  Transcript a;
   const std::string line = compilerCommand(50000) + "\n";
   for (int i = 0; i < 40; ++i) {
     for (std::size_t at = 0; at < line.size(); at += 4096)
-      a.out(std::string_view{line}.substr(at, 4096), nullptr);
+      a.add(std::string_view{line}.substr(at, 4096));
   }
-  a.out(compilerCommand(3 << 20), nullptr);  // one call, no line end
+  a.add(compilerCommand(3 << 20));  // one call, no line end
   ASSERT_EQ(a.lines.size(), 41u);
   for (const std::string& kept : a.lines) {
-    EXPECT_LE(kept.size(), port::maxBoundedBytes(port::LineBound{}));
-    EXPECT_LE(kept.capacity(), 2 * port::maxBoundedBytes(port::LineBound{}));
+    EXPECT_LE(kept.size(), maxBoundedBytes(LineBound{}));
+    EXPECT_LE(kept.capacity(), 2 * maxBoundedBytes(LineBound{}));
   }
+}
+
+}  // namespace
+}  // namespace recomp::port
+
+namespace recomp::app {
+namespace {
+
+TEST(Transcript, TheLogGetsTheBytesWithCrAsLf) {
+  test::TempDir tmp;
+  auto logf = sys::File::create(tmp.path("build.log"), 0666);
+  ASSERT_TRUE(logf) << logf.error().message();
+  App a;
+  a.out("50%\r75%\r100%\n", &*logf);
+  a.out("bad \xff byte\n", &*logf);
+  ASSERT_TRUE(logf->close());
+  EXPECT_EQ(test::readAll(tmp.path("build.log")), "50%\n75%\n100%\nbad \xff byte\n");
+  EXPECT_EQ(a.transcript.lines[1], "bad \xef\xbf\xbd byte");
 }
 
 }  // namespace

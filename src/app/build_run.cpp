@@ -4,23 +4,20 @@
 
 #include <array>
 #include <ctime>
-#include <ranges>
 
 #include "app/app.h"
 #include "app/build_long_paths.h"
-#include "core/text.h"
 #include "port/build_info.h"
+#include "port/build_reason.h"
 #include "port/diag_log.h"
 #include "port/launch_scripts.h"
 #include "port/log_text.h"
 #include "port/progress.h"
-#include "port/transcript_line.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
 #include "sys/tree_writer.h"
-#include "sys/unicode.h"
 #include "term/clean_stream.h"
 #include "term/proc.h"
 
@@ -38,16 +35,6 @@ std::string logFileName(std::string_view repo, std::time_t when) {
   const sys::LocalTime t = sys::localTime(when);
   return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", sys::lastSlashElement(repo),
                      t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-std::string upperFirst(std::string s) {
-  if (s.empty()) return s;
-  std::size_t pos = 0;
-  const char32_t first = sys::nextCodePoint(s, pos);
-  std::string out;
-  sys::appendUtf8(out, sys::toUpper(first));
-  out.append(s, pos);
-  return out;
 }
 
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
@@ -182,7 +169,7 @@ std::int64_t App::runBuild(BuildJob& job) {
   for (auto& element : command)
     replaceAll(element, "{game}", job.game);
   if (command.empty()) {
-    giveReason(fmt::format("This installer has no setup command for {}.", port::osName()));
+    giveReason(port::noSetupReason(port::osName()));
     return -1;
   }
 
@@ -197,7 +184,7 @@ std::int64_t App::runBuild(BuildJob& job) {
       term::Start(job.buildDir, command.front(), std::span<const std::string>{command}.subspan(1));
   if (!proc) {
     say(port::logLine(proc.error().message()));
-    giveReason("Could not start the setup: " + proc.error().message());
+    giveReason(port::setupStartReason(proc.error().message()));
     return -1;
   }
   bool cancelledMeanwhile = false;
@@ -259,21 +246,12 @@ void App::finish(std::int64_t code, BuildJob& job) {
 
   // A task whose build was replaced by a newer one keeps to its own reason.
   std::string& why = current ? reason : job.reason;
-  if (why.empty() && current) {
-    constexpr std::string_view marker = port::stopMarker;
-    for (const std::string& line : std::views::reverse(transcript.lines)) {
-      if (auto at = line.find(marker); at != std::string::npos) {
-        why = std::string{trimSpace(std::string_view{line}.substr(at + marker.size()))};
-        break;
-      }
-    }
-  }
-  if (why.empty() && code != 0) why = fmt::format("The setup ended with exit code {}.", code);
-  if (why.empty() && scripts.empty()) {
-    why = fmt::format("The setup finished but left no launch script matching \"{}\" in {}.", m.Play,
-                      job.buildDir);
-  }
-  why = upperFirst(std::move(why));
+  why = port::buildReason({.code = code,
+                           .given = why,
+                           .output = current ? &transcript : nullptr,
+                           .launchScriptFound = !scripts.empty(),
+                           .play = m.Play,
+                           .buildDir = job.buildDir});
 
   if (job.log.isOpen()) {
     const auto keepFirst = [&](const Status& s) {

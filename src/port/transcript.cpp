@@ -1,7 +1,9 @@
 #include "port/transcript.h"
 
 #include <algorithm>
+#include <ranges>
 
+#include "core/text.h"
 #include "port/step_line.h"
 #include "port/transcript_line.h"
 #include "sys/unicode.h"
@@ -70,6 +72,15 @@ void Transcript::reset(std::string text) {
   step = 0;
   steps = 0;
   stepText = std::move(text);
+}
+
+std::string Transcript::stopText() const {
+  for (const std::string& line : std::views::reverse(lines)) {
+    if (auto at = line.find(stopMarker); at != std::string::npos) {
+      return std::string{trimSpace(std::string_view{line}.substr(at + stopMarker.size()))};
+    }
+  }
+  return {};
 }
 
 }  // namespace recomp::port

@@ -28,6 +28,10 @@ struct Transcript {
 
   // One empty line and no step, with `text` until the first step line.
   void reset(std::string text);
+
+  // The text after the first "Setup stopped:" of the newest line that holds one (the open
+  // line included), with white space trimmed from both ends; "" when no line holds one.
+  std::string stopText() const;
 };
 
 }  // namespace recomp::port

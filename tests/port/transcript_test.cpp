@@ -84,6 +84,30 @@ TEST(Transcript, KeepsTheNewest5000Lines) {
   EXPECT_EQ(a.lines.back(), "open");
 }
 
+TEST(Transcript, StopTextIsTheNewestLinesFirstMarkerTrimmed) {
+  const struct {
+    const char* what;
+    const char* output;
+    const char* want;
+  } cases[] = {
+      {"none", "a\nb\n", ""},
+      {"trimmed", "Setup stopped: \t no data \t\n", "no data"},
+      {"newest line", "Setup stopped: one\nSetup stopped: two\nafter\n", "two"},
+      {"first marker in the line", "Setup stopped: one Setup stopped: two\n",
+       "one Setup stopped: two"},
+      {"the open line", "Setup stopped: old\nSetup stopped: open", "open"},
+      {"marker inside a line", "error: Setup stopped: cmake failed\n", "cmake failed"},
+      {"nothing after it", "Setup stopped: old\nSetup stopped:\n", ""},
+      {"overwritten by CR", "Setup stopped: gone\rplain\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Transcript t;
+    t.add(c.output);
+    EXPECT_EQ(t.stopText(), c.want);
+  }
+}
+
 // A failing compiler command as a build prints it: `size` bytes of flags on one line.
 std::string compilerCommand(std::size_t size) {
   std::string line = "FAILED: unit.cpp.o /usr/bin/c++";

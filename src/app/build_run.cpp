@@ -13,6 +13,7 @@
 #include "port/launch_scripts.h"
 #include "port/log_text.h"
 #include "port/progress.h"
+#include "port/setup_command.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
@@ -35,12 +36,6 @@ std::string logFileName(std::string_view repo, std::time_t when) {
   const sys::LocalTime t = sys::localTime(when);
   return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", sys::lastSlashElement(repo),
                      t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
-    s.replace(at, from.size(), to);
-  }
 }
 
 }  // namespace
@@ -164,10 +159,7 @@ std::int64_t App::runBuild(BuildJob& job) {
     sourceDirs.push_back(source.dir);
   if (auto note = longPathNotice(sourceDirs)) say(*note);
 
-  const auto* setup = port::forThisSystem(m.Setup);
-  std::vector<std::string> command = setup ? *setup : std::vector<std::string>{};
-  for (auto& element : command)
-    replaceAll(element, "{game}", job.game);
+  const std::vector<std::string> command = port::setupCommand(m, job.game);
   if (command.empty()) {
     giveReason(port::noSetupReason(port::osName()));
     return -1;

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <ctime>
 
 #include "app/app.h"
 #include "app/build_long_paths.h"
 #include "port/build_info.h"
+#include "port/build_log_name.h"
 #include "port/build_reason.h"
 #include "port/diag_log.h"
 #include "port/launch_scripts.h"
@@ -30,13 +30,6 @@ constexpr std::string_view archName = "arm64";
 #else
 constexpr std::string_view archName = "amd64";
 #endif
-
-// The per-build log's file name without ".log": <name>-<YYYYMMDD-HHMMSS> in local time.
-std::string logFileName(std::string_view repo, std::time_t when) {
-  const sys::LocalTime t = sys::localTime(when);
-  return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", sys::lastSlashElement(repo),
-                     t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
 
 }  // namespace
 
@@ -80,12 +73,12 @@ void App::build() {
 
   const std::string logs = sys::joinPath({st.Root, "logs"});
   (void)sys::makeDirs(logs, 0755);
-  const std::string name = logFileName(m.Repo, std::chrono::system_clock::to_time_t(now));
-  logPath = sys::joinPath({logs, name + ".log"});
-  // A build started in the same second as the last one gets a log of its own: the earlier
-  // task may still be writing to its file.
-  for (int n = 2; sys::fileExists(logPath) && n < 100; ++n)
-    logPath = sys::joinPath({logs, fmt::format("{}-{}.log", name, n)});
+  // The earlier build of the same second may still be writing to its log.
+  const auto taken = [&](const std::string& name) {
+    return sys::fileExists(sys::joinPath({logs, name}));
+  };
+  const sys::LocalTime started = sys::localTime(std::chrono::system_clock::to_time_t(now));
+  logPath = sys::joinPath({logs, port::buildLogName(m.Repo, started, taken)});
   if (auto f = sys::File::createNew(logPath, 0666)) {
     job->log = std::move(*f);
     (void)job->log.write(

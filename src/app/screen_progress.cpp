@@ -21,7 +21,7 @@ constexpr std::size_t consoleLines = 14;
 
 void App::drawWork(gfx::DrawList& target) {
   using namespace ui;
-  kit.text(target, "Building your recomp", left, 120, 24, faceBold, ink);
+  kit.heading(target, "Building your recomp", ink);
   const port::Transcript& t = transcript;
   const std::string label =
       t.steps > 0 ? fmt::format("Step {} of {}:  {}", t.step, t.steps, t.stepText) : t.stepText;

@@ -3,7 +3,7 @@
 // change only through a finished step line, to the values of the last one that a piece
 // finished. The line bound on its own, at a size the inputs reach: bounding a line after
 // each piece ends as bounding the whole line once. Input: one byte (odd: a full transcript,
-// even: an empty one; the rest picks the small bound), then the pieces given to `out`,
+// even: an empty one; the rest picks the small bound), then the pieces given to `add`,
 // separated by NUL bytes.
 #include <algorithm>
 #include <cstddef>
@@ -12,16 +12,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
 #include "check.h"
 #include "port/step_line.h"
+#include "port/transcript.h"
 #include "port/transcript_line.h"
 #include "split.h"
 #include "sys/unicode.h"
 
 namespace {
 
-[[noreturn]] void broken(const recomp::app::App& a, std::string_view piece, const char* what) {
+[[noreturn]] void broken(const recomp::port::Transcript& a, std::string_view piece,
+                         const char* what) {
   recomp::fuzz::printEscaped("piece", piece);
   std::fprintf(stderr, "lines %zu, step %lld/%lld\n", a.lines.size(),
                static_cast<long long>(a.step), static_cast<long long>(a.steps));
@@ -41,16 +42,16 @@ std::string validText(std::string_view piece) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return -1;
-  // Two transcripts for the process, since making an App and filling 5000 lines are costly:
-  // one that starts empty for each input, and one that is kept full, so that every input also
-  // runs against the limit. Only the open line and the step fields carry into the next input,
+  // Two transcripts for the process, since filling 5000 lines is costly: one that starts empty
+  // for each input, and one that is kept full, so that every input also runs against the
+  // limit. Only the open line and the step fields carry into the next input,
   // and both are reset here.
-  static recomp::app::App fresh;
-  static recomp::app::App full;
-  static const bool filled =
-      (full.out(std::string(recomp::app::App::maxLines, '\n'), nullptr), true);
+  using recomp::port::Transcript;
+  static Transcript fresh;
+  static Transcript full;
+  static const bool filled = (full.add(std::string(Transcript::maxLines, '\n')), true);
   (void)filled;
-  recomp::app::App& a = (data[0] & 1) != 0 ? full : fresh;
+  Transcript& a = (data[0] & 1) != 0 ? full : fresh;
   if (&a == &fresh) a.lines = {std::string{}};
   a.lines.back().clear();
   a.step = 0;
@@ -67,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int64_t step = a.step, steps = a.steps;
     const std::string stepText = a.stepText;
-    a.out(piece, nullptr);
+    a.add(piece);
 
-    if (a.lines.empty() || a.lines.size() > recomp::app::App::maxLines ||
-        (&a == &full && a.lines.size() != recomp::app::App::maxLines)) {
+    if (a.lines.empty() || a.lines.size() > Transcript::maxLines ||
+        (&a == &full && a.lines.size() != Transcript::maxLines)) {
       broken(a, piece, "the transcript's line count is out of bounds");
     }
     // The lines this piece finished are the ones before the open line, newest last; older

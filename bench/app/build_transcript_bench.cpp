@@ -41,7 +41,7 @@ void outTypicalOutput(benchmark::State& state) {
     for (std::size_t at = 0; at < in.size(); at += block) {
       a.out(std::string_view{in}.substr(at, block), nullptr);
     }
-    benchmark::DoNotOptimize(a.lines.size());
+    benchmark::DoNotOptimize(a.transcript.lines.size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }

@@ -42,7 +42,7 @@ void transcriptMemory(benchmark::State& state) {
         pending.erase(0, at);
       }
       a.out(pending, nullptr);
-      benchmark::DoNotOptimize(a.lines.size());
+      benchmark::DoNotOptimize(a.transcript.lines.size());
       state.PauseTiming();
       state.counters["rss_before_MB"] = before;
       state.counters["peak_MB"] = statusMegabytes("VmHWM");

@@ -65,13 +65,13 @@ std::string compilerCommand(std::size_t serial) {
 
 // Feeds `count` new lines of `lineLength` characters, the last one finished like the rest.
 void feedLines(app::App& a, std::size_t count, std::size_t& serial, bool bounded) {
-  a.lines = {std::string{}};
+  a.transcript.lines = {std::string{}};
   for (std::size_t i = 0; i < count; ++i) {
     if (bounded) {
       a.out(compilerCommand(serial++) + "\n", nullptr);
     } else {
-      a.lines.back() = compilerCommand(serial++);
-      a.lines.emplace_back();
+      a.transcript.lines.back() = compilerCommand(serial++);
+      a.transcript.lines.emplace_back();
     }
   }
 }
@@ -87,9 +87,9 @@ struct Case {
 void setUp(app::App& a, const Case& c, std::size_t& serial) {
   a.scr = c.scr;
   a.details = true;
-  a.stepText = "Compiling the port";
-  a.steps = 12;
-  a.step = 7;
+  a.transcript.stepText = "Compiling the port";
+  a.transcript.steps = 12;
+  a.transcript.step = 7;
   a.reason = "The setup ended with exit code 1.";
   feedLines(a, c.count, serial, c.bounded);
 }

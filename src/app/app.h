@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +27,7 @@
 #include "port/manifest.h"
 #include "port/release.h"
 #include "port/state.h"
+#include "port/transcript.h"
 #include "sys/disk_space.h"
 #include "sys/file.h"
 #include "sys/file_lock.h"
@@ -96,11 +96,7 @@ struct App final : gfx::Game {
 
   // ---- Shared with the background tasks: touched only while holding mu ---------------------
   std::mutex mu;
-  static constexpr std::size_t maxLines = 5000;
-  std::deque<std::string> lines{std::string{}};  // transcript; the last element is the open line
-  std::int64_t step = 0;
-  std::int64_t steps = 0;
-  std::string stepText;
+  port::Transcript transcript;  // lines, step, steps, stepText
   // Where the build stands before the setup's first step line, for the one bar over the whole
   // build (port/progress.h): how many sources, which one is being put in place, whether the
   // setup has started; and how much of that source is done (its download the first half, its
@@ -169,9 +165,8 @@ struct App final : gfx::Game {
 
   // ---- build_transcript.cpp ----------------------------------------------------------------
   // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under
-  // `mu`: tabs become four spaces, CR starts the open line afresh, LF finishes it and applies
-  // a step line, invalid UTF-8 becomes U+FFFD, and only the newest 5000 lines are kept.
-  // With a build's generation, nothing happens once a newer build has started.
+  // `mu` (port::Transcript::add). With a build's generation, nothing happens once a newer
+  // build has started.
   // The log's write failure, if any, is returned; the transcript is written all the same.
   static constexpr std::uint64_t anyBuild = 0;
   Status out(std::string_view s, sys::File* logf, std::uint64_t gen = anyBuild);
@@ -287,7 +282,6 @@ struct App final : gfx::Game {
   void waitForBuild();
 
  private:
-  void appendTranscript(std::string_view s);  // the transcript part of `out`; `mu` held
   // build_run.cpp: kills the running setup's tree, if any, without holding `mu` while it
   // waits; the build task's run and end.
   void killSetup();

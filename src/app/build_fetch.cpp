@@ -67,7 +67,7 @@ Status App::fetchSource(BuildJob& job, const std::string& repo, const std::strin
              }
              std::lock_guard lock{mu};
              if (generation == job.generation) {
-               stepText = port::retryText(wait.left, wait.attempt, wait.attempts);
+               transcript.stepText = port::retryText(wait.left, wait.attempt, wait.attempts);
              }
            }});
   if (!announced) sayLine(announcement + "\n");  // a working copy: nothing was read

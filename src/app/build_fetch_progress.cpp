@@ -47,7 +47,7 @@ bool FetchProgress::due(Stage stage, Clock::time_point now, bool stageEnds) {
 void FetchProgress::show(std::string text, double share) {
   std::lock_guard lock{a_.mu};
   if (a_.generation != generation_) return;  // a newer build owns the screen
-  a_.stepText = std::move(text);
+  a_.transcript.stepText = std::move(text);
   a_.fetchShare = share;
 }
 

@@ -3,24 +3,22 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <ctime>
-#include <ranges>
 
 #include "app/app.h"
 #include "app/build_long_paths.h"
-#include "core/text.h"
 #include "port/build_info.h"
+#include "port/build_log_name.h"
+#include "port/build_reason.h"
 #include "port/diag_log.h"
 #include "port/launch_scripts.h"
 #include "port/log_text.h"
 #include "port/progress.h"
-#include "port/transcript_line.h"
+#include "port/setup_command.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
 #include "sys/tree_writer.h"
-#include "sys/unicode.h"
 #include "term/clean_stream.h"
 #include "term/proc.h"
 
@@ -32,29 +30,6 @@ constexpr std::string_view archName = "arm64";
 #else
 constexpr std::string_view archName = "amd64";
 #endif
-
-// The per-build log's file name without ".log": <name>-<YYYYMMDD-HHMMSS> in local time.
-std::string logFileName(std::string_view repo, std::time_t when) {
-  const sys::LocalTime t = sys::localTime(when);
-  return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", sys::lastSlashElement(repo),
-                     t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-std::string upperFirst(std::string s) {
-  if (s.empty()) return s;
-  std::size_t pos = 0;
-  const char32_t first = sys::nextCodePoint(s, pos);
-  std::string out;
-  sys::appendUtf8(out, sys::toUpper(first));
-  out.append(s, pos);
-  return out;
-}
-
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
-    s.replace(at, from.size(), to);
-  }
-}
 
 }  // namespace
 
@@ -83,10 +58,7 @@ void App::build() {
     scr = screenWork;
     msg.clear();
     details = false;
-    lines.assign(1, std::string{});
-    step = 0;
-    steps = 0;
-    stepText = "Getting the recomp's source";
+    transcript.reset("Getting the recomp's source");
     sourceCount = 1 + m.Sources.size();
     sourceNumber = 0;
     fetchShare = 0;
@@ -101,12 +73,12 @@ void App::build() {
 
   const std::string logs = sys::joinPath({st.Root, "logs"});
   (void)sys::makeDirs(logs, 0755);
-  const std::string name = logFileName(m.Repo, std::chrono::system_clock::to_time_t(now));
-  logPath = sys::joinPath({logs, name + ".log"});
-  // A build started in the same second as the last one gets a log of its own: the earlier
-  // task may still be writing to its file.
-  for (int n = 2; sys::fileExists(logPath) && n < 100; ++n)
-    logPath = sys::joinPath({logs, fmt::format("{}-{}.log", name, n)});
+  // The earlier build of the same second may still be writing to its log.
+  const auto taken = [&](const std::string& name) {
+    return sys::fileExists(sys::joinPath({logs, name}));
+  };
+  const sys::LocalTime started = sys::localTime(std::chrono::system_clock::to_time_t(now));
+  logPath = sys::joinPath({logs, port::buildLogName(m.Repo, started, taken)});
   if (auto f = sys::File::createNew(logPath, 0666)) {
     job->log = std::move(*f);
     (void)job->log.write(
@@ -180,12 +152,9 @@ std::int64_t App::runBuild(BuildJob& job) {
     sourceDirs.push_back(source.dir);
   if (auto note = longPathNotice(sourceDirs)) say(*note);
 
-  const auto* setup = port::forThisSystem(m.Setup);
-  std::vector<std::string> command = setup ? *setup : std::vector<std::string>{};
-  for (auto& element : command)
-    replaceAll(element, "{game}", job.game);
+  const std::vector<std::string> command = port::setupCommand(m, job.game);
   if (command.empty()) {
-    giveReason(fmt::format("This installer has no setup command for {}.", port::osName()));
+    giveReason(port::noSetupReason(port::osName()));
     return -1;
   }
 
@@ -200,7 +169,7 @@ std::int64_t App::runBuild(BuildJob& job) {
       term::Start(job.buildDir, command.front(), std::span<const std::string>{command}.subspan(1));
   if (!proc) {
     say(port::logLine(proc.error().message()));
-    giveReason("Could not start the setup: " + proc.error().message());
+    giveReason(port::setupStartReason(proc.error().message()));
     return -1;
   }
   bool cancelledMeanwhile = false;
@@ -262,21 +231,12 @@ void App::finish(std::int64_t code, BuildJob& job) {
 
   // A task whose build was replaced by a newer one keeps to its own reason.
   std::string& why = current ? reason : job.reason;
-  if (why.empty() && current) {
-    constexpr std::string_view marker = port::stopMarker;
-    for (const std::string& line : std::views::reverse(lines)) {
-      if (auto at = line.find(marker); at != std::string::npos) {
-        why = std::string{trimSpace(std::string_view{line}.substr(at + marker.size()))};
-        break;
-      }
-    }
-  }
-  if (why.empty() && code != 0) why = fmt::format("The setup ended with exit code {}.", code);
-  if (why.empty() && scripts.empty()) {
-    why = fmt::format("The setup finished but left no launch script matching \"{}\" in {}.", m.Play,
-                      job.buildDir);
-  }
-  why = upperFirst(std::move(why));
+  why = port::buildReason({.code = code,
+                           .given = why,
+                           .output = current ? &transcript : nullptr,
+                           .launchScriptFound = !scripts.empty(),
+                           .play = m.Play,
+                           .buildDir = job.buildDir});
 
   if (job.log.isOpen()) {
     const auto keepFirst = [&](const Status& s) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <string>
 
 #include "app/app.h"
@@ -20,15 +21,16 @@ constexpr std::size_t consoleLines = 14;
 
 void App::drawWork(gfx::DrawList& target) {
   using namespace ui;
-  kit.text(target, "Building your recomp", left, 120, 24, faceBold, ink);
+  kit.heading(target, "Building your recomp", ink);
+  const port::Transcript& t = transcript;
   const std::string label =
-      steps > 0 ? fmt::format("Step {} of {}:  {}", step, steps, stepText) : stepText;
+      t.steps > 0 ? fmt::format("Step {} of {}:  {}", t.step, t.steps, t.stepText) : t.stepText;
   kit.text(target, kit.fit(label, 16, faceRegular, contentWidth), left, 162, 16, faceRegular, ink);
 
   // One bar over the whole build, which never runs backwards. The highlight sweeps it every
   // 90 ticks and may run past its end, over the track.
   const port::BuildPosition at{sourceCount, sourceNumber, fetchShare, setupStarted};
-  barShown = std::max(barShown, port::progressFraction(at, step, steps));
+  barShown = std::max(barShown, port::progressFraction(at, t.step, t.steps));
   const double bar = barShown * contentWidth;
   kit.round(target, left, 196, contentWidth, 14, 7, panel);
   kit.round(target, left, 196, bar, 14, 7, accent);
@@ -44,6 +46,7 @@ void App::drawWork(gfx::DrawList& target) {
   if (details) {
     kit.round(target, left, 256, contentWidth, 250, 8, consoleBack);
     // Only the newest lines are fitted, however long the transcript is.
+    const std::deque<std::string>& lines = t.lines;
     const std::size_t first = lines.size() > consoleLines ? lines.size() - consoleLines : 0;
     for (std::size_t i = first; i < lines.size(); ++i) {
       const double y = 268 + consoleLineHeight * static_cast<double>(i - first);

@@ -38,7 +38,7 @@ void App::drawLogTrouble(gfx::DrawList& target) {
 void App::drawDone(gfx::DrawList& target) {
   using namespace ui;
   const std::string dir = repoDir();
-  kit.text(target, "Ready to play", left, 120, 24, faceBold, ink);
+  kit.heading(target, "Ready to play", ink);
   kit.text(target, kit.fit("Built in " + dir, 14, faceRegular, contentWidth), left, builtInTop, 14,
            faceRegular, dim);
   for (std::size_t i = 0; i < launchers.size(); ++i) {
@@ -60,7 +60,7 @@ void App::drawDone(gfx::DrawList& target) {
 
 void App::drawFail(gfx::DrawList& target) {
   using namespace ui;
-  kit.text(target, "The build stopped", left, 120, 24, faceBold, bad);
+  kit.heading(target, "The build stopped", bad);
   std::vector<std::string> why = kit.wrap(reason, 16, faceRegular, contentWidth);
   if (why.empty()) why.emplace_back();  // an empty reason still takes its line
   for (std::size_t i = 0; i < why.size(); ++i) {
@@ -72,7 +72,7 @@ void App::drawFail(gfx::DrawList& target) {
   // The panel gives way to the line about the log when there is one.
   const double bottom = logTrouble.empty() ? footLineTop : logTroubleTop - 8;
   if (top < bottom) kit.round(target, left, top, contentWidth, bottom - top, 8, consoleBack);
-  const std::vector<std::string> tail = port::outputTail(lines, tailLines);
+  const std::vector<std::string> tail = port::outputTail(transcript.lines, tailLines);
   for (std::size_t i = 0; i < tail.size(); ++i) {
     const double y = top + 12 + consoleLineHeight * static_cast<double>(i);
     if (y >= bottom - 16) break;  // the newest lines give way

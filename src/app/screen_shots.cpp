@@ -70,10 +70,10 @@ void App::shotScene() {
   if (frame % 8 != 1) return;
   std::lock_guard lock{mu};
   start = std::chrono::system_clock::now() - std::chrono::seconds{754};
-  lines.assign(std::begin(commonTranscript), std::end(commonTranscript));
-  step = 4;
-  steps = 11;
-  stepText = "Ashen Tide: finding every function (about 15 minutes, once)";
+  transcript.lines.assign(std::begin(commonTranscript), std::end(commonTranscript));
+  transcript.step = 4;
+  transcript.steps = 11;
+  transcript.stepText = "Ashen Tide: finding every function (about 15 minutes, once)";
   msg.clear();
   switch (shotN) {
     case 0:
@@ -104,7 +104,8 @@ void App::shotScene() {
       reason =
           "the Visual Studio Build Tools did not install. Install them with 'Desktop development "
           "with C++', then run Setup.cmd again.";
-      lines.insert(lines.end(), std::begin(failedTranscript), std::end(failedTranscript));
+      transcript.lines.insert(transcript.lines.end(), std::begin(failedTranscript),
+                              std::end(failedTranscript));
       break;
     default:
       quitting = true;

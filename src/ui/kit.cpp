@@ -126,4 +126,8 @@ void Kit::card(gfx::DrawList& dst, double y, double h, std::string_view label) {
   text(dst, label, cardInset, y + 16, 12, faceBold, dim);
 }
 
+void Kit::heading(gfx::DrawList& dst, std::string_view s, Colour c) {
+  text(dst, s, left, headingTop, headingSize, faceBold, c);
+}
+
 }  // namespace recomp::ui

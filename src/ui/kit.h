@@ -107,6 +107,8 @@ class Kit {
               bool primary, bool on, std::function<void()> fn);
   // A section panel across the window with a small caption.
   void card(gfx::DrawList& dst, double y, double h, std::string_view label);
+  // A screen's heading on the heading line (ui/layout.h).
+  void heading(gfx::DrawList& dst, std::string_view s, Colour c);
 
  private:
   const std::vector<gfx::FaceSource>& srcs_;

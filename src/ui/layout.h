@@ -17,6 +17,10 @@ inline constexpr double contentWidth = right - left;
 inline constexpr double headerHeight = 96;
 inline constexpr double accentStripHeight = 4;
 
+// The heading line of the progress and result screens: bold text this high at `left`.
+inline constexpr double headingTop = 120;
+inline constexpr double headingSize = 24;
+
 // Inside a card: its label and its fields start here; a folder path is fitted to `pathWidth`.
 inline constexpr double cardInset = 56;
 inline constexpr double pathWidth = 600;

@@ -411,15 +411,15 @@ TEST_F(BuildFaults, AFloodOfOutputKeepsTheTranscriptBounded) {
   EXPECT_EQ(a.scr, screenFail);
   EXPECT_EQ(a.reason, "The setup ended with exit code 3.");
   std::lock_guard lock{a.mu};
-  ASSERT_EQ(a.lines.size(), App::maxLines);
+  ASSERT_EQ(a.transcript.lines.size(), port::Transcript::maxLines);
   std::size_t bytes = 0;
-  for (const auto& l : a.lines)
+  for (const auto& l : a.transcript.lines)
     bytes += l.size();
   // Every kept line is one line of the flood (or a piece of one, where a block boundary cut a
   // CR LF pair), plus the last lines.
-  EXPECT_LE(bytes, App::maxLines * line.size());
-  EXPECT_EQ(a.lines[a.lines.size() - 2], "flood over");
-  EXPECT_EQ(a.lines.back(), "");
+  EXPECT_LE(bytes, port::Transcript::maxLines * line.size());
+  EXPECT_EQ(a.transcript.lines[a.transcript.lines.size() - 2], "flood over");
+  EXPECT_EQ(a.transcript.lines.back(), "");
 }
 
 // Process ids announced by the setup as "tree <pid>" lines.

@@ -28,7 +28,7 @@ class FetchProgressTest : public ::testing::Test {
   // The step text and the bar's share as the screen would read them.
   std::pair<std::string, double> shown() {
     std::lock_guard lock{a.mu};
-    return {spaced(a.stepText), a.fetchShare};
+    return {spaced(a.transcript.stepText), a.fetchShare};
   }
 
   App a;
@@ -102,7 +102,7 @@ TEST_F(FetchProgressTest, ANewerBuildsScreenIsLeftAlone) {
   {
     std::lock_guard lock{a.mu};
     a.generation = 8;
-    a.stepText = "Getting the recomp's source";
+    a.transcript.stepText = "Getting the recomp's source";
   }
   progress.origin(false);
   progress.downloaded(1, 2, t0);

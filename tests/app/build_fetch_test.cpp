@@ -87,7 +87,7 @@ TEST_F(BuildFetch, ASecondBuildOfTheCommitRequestsNothing) {
       << second;
   EXPECT_EQ(test::readAll(sys::joinPath({tmp.path("root"), "port", scriptName})), "never run\n");
   std::lock_guard lock{a.mu};
-  EXPECT_EQ(a.stepText, "Unpacking owner/port: 1 of 1 file");
+  EXPECT_EQ(a.transcript.stepText, "Unpacking owner/port: 1 of 1 file");
   EXPECT_EQ(a.fetchShare, 1.0);
 }
 
@@ -269,7 +269,7 @@ TEST_F(BuildFetch, AfterTheLastAttemptTheReasonNamesThemAndTheLastCause) {
     expected += busy;
   EXPECT_THAT(transcript(), HasSubstr(expected));
   std::lock_guard lock{a.mu};
-  EXPECT_EQ(a.stepText, "Connection lost. Trying again in 0 s (attempt 4 of 4)");
+  EXPECT_EQ(a.transcript.stepText, "Connection lost. Trying again in 0 s (attempt 4 of 4)");
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ TEST_F(BuildProgress, TheSetupIsSaidToStartUntilItsFirstStepLine) {
              "'\necho '[1/4] Making'\necho stepped\nread x < '" + after + "'\n");
   const auto shown = [this] {
     std::lock_guard lock{a.mu};
-    return std::make_pair(a.stepText, port::progressFraction({a.sourceCount, a.sourceNumber,
-                                                              a.fetchShare, a.setupStarted},
-                                                             a.step, a.steps));
+    return std::make_pair(
+        a.transcript.stepText,
+        port::progressFraction({a.sourceCount, a.sourceNumber, a.fetchShare, a.setupStarted},
+                               a.transcript.step, a.transcript.steps));
   };
   const auto letGo = [&](const std::string& gate) {
     const int fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);  // once the setup reads it

@@ -51,15 +51,15 @@ TEST_F(BuildRealTools, AColouredFailingBuildReadsCleanly) {
 
   EXPECT_EQ(a.scr, screenFail);
   EXPECT_EQ(a.reason, "The demo did not compile");
-  EXPECT_EQ(a.step, 4);
-  EXPECT_EQ(a.steps, 5);
-  EXPECT_EQ(a.stepText, "Building C object CMakeFiles/demo.dir/broken.c.o");
+  EXPECT_EQ(a.transcript.step, 4);
+  EXPECT_EQ(a.transcript.steps, 5);
+  EXPECT_EQ(a.transcript.stepText, "Building C object CMakeFiles/demo.dir/broken.c.o");
 
   std::vector<std::string> stepLines;
   std::vector<std::string> lines;
   {
     std::lock_guard lock{a.mu};
-    lines.assign(a.lines.begin(), a.lines.end());
+    lines.assign(a.transcript.lines.begin(), a.transcript.lines.end());
   }
   static const std::regex stepLine{R"(\[\d+/\d+\] .*)"};
   for (const auto& line : lines) {

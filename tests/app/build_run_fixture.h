@@ -35,7 +35,7 @@ inline void runBuildToEnd(App& a) {
 inline std::string transcriptText(App& a) {
   std::lock_guard lock{a.mu};
   std::string all;
-  for (const auto& line : a.lines)
+  for (const auto& line : a.transcript.lines)
     all += line + "\n";
   return all;
 }

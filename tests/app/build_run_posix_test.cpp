@@ -27,9 +27,9 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
   EXPECT_EQ(a.launchers, std::vector<std::string>{tmp.path("root/port/play-fixture.sh")});
   EXPECT_NE(test::readAll(a.stPath).find(std::string{"\"built\": \""} + std::string{port::commit}),
             std::string::npos);
-  EXPECT_EQ(a.step, 2);
-  EXPECT_EQ(a.steps, 2);
-  EXPECT_EQ(a.stepText, "Making scripts");
+  EXPECT_EQ(a.transcript.step, 2);
+  EXPECT_EQ(a.transcript.steps, 2);
+  EXPECT_EQ(a.transcript.stepText, "Making scripts");
   EXPECT_EQ(a.reason, "");
   const std::string t = transcript();
   EXPECT_NE(t.find("Downloading owner/port (" + std::string{port::commit} + ")\n"),

@@ -78,9 +78,9 @@ TEST_F(BuildRun, ASuccessfulBuildShowsTheReadyScreenAndRecordsTheCommit) {
       << log;
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n== exit code 0 after \d+s\n$)"))) << log;
   EXPECT_NE(diagLog().find(diagLine(0, "")), std::string::npos) << diagLog();
-  EXPECT_EQ(a.step, 2);
-  EXPECT_EQ(a.steps, 2);
-  EXPECT_EQ(a.stepText, "Making scripts");
+  EXPECT_EQ(a.transcript.step, 2);
+  EXPECT_EQ(a.transcript.steps, 2);
+  EXPECT_EQ(a.transcript.stepText, "Making scripts");
   EXPECT_NE(t.find("\ngreen\n"), std::string::npos) << t;  // the colour sequences are gone
   EXPECT_NE(t.find("game is " + a.st.Game + "\n"), std::string::npos) << t;
   EXPECT_NE(log.find("game is " + a.st.Game + "\n"), std::string::npos) << log;

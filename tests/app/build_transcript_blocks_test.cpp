@@ -81,12 +81,12 @@ TEST(TranscriptBlocks, OutputInBlocksGivesTheTranscriptAndLogOfOnePiece) {
     blocks.out(stream.finish(), &*blockLog);
     ASSERT_TRUE(blockLog->close());
 
-    EXPECT_EQ(blocks.lines, whole.lines);
-    EXPECT_EQ(blocks.step, whole.step);
-    EXPECT_EQ(blocks.steps, whole.steps);
-    EXPECT_EQ(blocks.stepText, whole.stepText);
+    EXPECT_EQ(blocks.transcript.lines, whole.transcript.lines);
+    EXPECT_EQ(blocks.transcript.step, whole.transcript.step);
+    EXPECT_EQ(blocks.transcript.steps, whole.transcript.steps);
+    EXPECT_EQ(blocks.transcript.stepText, whole.transcript.stepText);
     EXPECT_EQ(test::readAll(tmp.path("blocks.log")), test::readAll(tmp.path("whole.log")));
-    EXPECT_GT(whole.step, 0);
+    EXPECT_GT(whole.transcript.step, 0);
   }
 }
 

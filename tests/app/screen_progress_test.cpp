@@ -21,7 +21,7 @@ class ProgressScreen : public test::UiFixture {
     a.accent = blue;
     a.scr = screenWork;
     a.start = std::chrono::system_clock::now();
-    a.stepText = "Downloading";
+    a.transcript.stepText = "Downloading";
   }
 
   gfx::DrawList draw() {
@@ -79,8 +79,8 @@ TEST_F(ProgressScreen, OneBarOverTheWholeBuildThatNeverRunsBackwards) {
     a.sourceNumber = c.source;
     a.fetchShare = c.fetched;
     a.setupStarted = c.setup;
-    a.step = c.step;
-    a.steps = c.steps;
+    a.transcript.step = c.step;
+    a.transcript.steps = c.steps;
     const auto bar = bands(draw(), blue);
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0].x, ui::left);
@@ -98,8 +98,8 @@ TEST_F(ProgressScreen, TheStepsBeforeTheCurrentOneFillTheRestWithNoUpperLimit) {
         Case{11, 11, width(stepShare(11, 11))}, Case{14, 11, width(stepShare(14, 11))}}) {
     SCOPED_TRACE(testing::Message() << c.step << "/" << c.steps);
     a.barShown = 0;  // a build of its own
-    a.step = c.step;
-    a.steps = c.steps;
+    a.transcript.step = c.step;
+    a.transcript.steps = c.steps;
     const auto bar = bands(draw(), blue);
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_NEAR(bar[0].w, c.width, 1e-3);
@@ -110,8 +110,8 @@ TEST_F(ProgressScreen, TheStepsBeforeTheCurrentOneFillTheRestWithNoUpperLimit) {
 }
 
 TEST_F(ProgressScreen, TheHighlightSweepsTheBarEveryNinetyTicksAndMayPassItsEnd) {
-  a.step = 4;
-  a.steps = 11;
+  a.transcript.step = 4;
+  a.transcript.steps = 11;
   const double bar = width(stepShare(4, 11));
   struct Case {
     std::int64_t frame;
@@ -142,10 +142,10 @@ TEST_F(ProgressScreen, TheHighlightIsTheAccentBrightenedAndNeverWiderThanTheBar)
 }
 
 TEST_F(ProgressScreen, TheLabelNamesTheStepOnceStepsAreAnnounced) {
-  a.stepText = "Ashen Tide: finding every function";
+  a.transcript.stepText = "Ashen Tide: finding every function";
   EXPECT_EQ(texts(draw())[4].s, "Ashen Tide: finding every function");
-  a.step = 4;
-  a.steps = 11;
+  a.transcript.step = 4;
+  a.transcript.steps = 11;
   const auto drawn = texts(draw());
   EXPECT_EQ(drawn[4].s, "Step 4 of 11:  Ashen Tide: finding every function");
   EXPECT_EQ(drawn[4].y, 162);
@@ -162,7 +162,7 @@ TEST_F(ProgressScreen, TheElapsedLineCountsWholeSeconds) {
 
 TEST_F(ProgressScreen, DetailsShowTheNewestFourteenLinesFitted) {
   a.details = true;
-  a.lines = {"one", "two", ""};
+  a.transcript.lines = {"one", "two", ""};
   auto drawn = texts(draw());
   ASSERT_EQ(drawn.size(), 6u + 3 + 2);  // chrome 3, heading, label, elapsed, lines, buttons
   EXPECT_EQ(drawn[6].s, "one");
@@ -171,10 +171,10 @@ TEST_F(ProgressScreen, DetailsShowTheNewestFourteenLinesFitted) {
   EXPECT_EQ(drawn[8].y, 301);
   EXPECT_EQ(drawn[9].s, "Hide details");
 
-  a.lines.clear();
+  a.transcript.lines.clear();
   for (int i = 0; i < 40; ++i)
-    a.lines.push_back("line " + std::to_string(i));
-  a.lines.back() = std::string(200, 'w');
+    a.transcript.lines.push_back("line " + std::to_string(i));
+  a.transcript.lines.back() = std::string(200, 'w');
   drawn = texts(draw());
   ASSERT_EQ(drawn.size(), 6u + 14 + 2);
   EXPECT_EQ(drawn[6].s, "line 26");
@@ -187,7 +187,7 @@ TEST_F(ProgressScreen, DetailsShowTheNewestFourteenLinesFitted) {
 }
 
 TEST_F(ProgressScreen, TheButtonsFlipDetailsAndCancel) {
-  a.lines = {"hidden"};
+  a.transcript.lines = {"hidden"};
   EXPECT_EQ(texts(draw()).size(), 6u + 2);  // no console lines
   pointAt(100, 530);
   host.pressed = true;

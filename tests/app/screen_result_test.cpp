@@ -111,9 +111,9 @@ TEST_F(ResultScreens, FailurePanelTopFollowsTheReason) {
     a.reason.clear();
     for (std::size_t i = 0; i < c.reasonLines; ++i)
       a.reason += (i ? "\n" : "") + word;
-    a.lines.clear();
+    a.transcript.lines.clear();
     for (int i = 0; i < 12; ++i)
-      a.lines.push_back("out " + std::to_string(i));
+      a.transcript.lines.push_back("out " + std::to_string(i));
     const auto drawn = texts(draw());
     EXPECT_EQ(drawn[3].s, "The build stopped");
     EXPECT_EQ(drawn[3].c, ui::bad);
@@ -143,7 +143,7 @@ TEST_F(ResultScreens, AReasonLongerThanTheWindowLeavesNoPanel) {
   a.scr = screenFail;
   for (int i = 0; i < 20; ++i)
     a.reason += "line\n";
-  a.lines = {"out"};
+  a.transcript.lines = {"out"};
   const auto all = labels();
   EXPECT_EQ(std::ranges::count(all, "out"), 0);
   EXPECT_EQ(render().at(600, 507), ui::bg);
@@ -151,7 +151,7 @@ TEST_F(ResultScreens, AReasonLongerThanTheWindowLeavesNoPanel) {
 
 TEST_F(ResultScreens, AnEmptyReasonStillTakesItsLine) {
   a.scr = screenFail;
-  a.lines = {"out"};
+  a.transcript.lines = {"out"};
   const auto drawn = texts(draw());
   EXPECT_EQ(drawn[4].s, "");
   EXPECT_EQ(drawn[5].s, "out");
@@ -199,7 +199,7 @@ TEST_F(ResultScreens, ALogThatStopsShortIsSaidOnBothScreens) {
     EXPECT_EQ(line->y, ui::footLineTop - 26);
     EXPECT_EQ(line->c, ui::warn);
   }
-  a.lines.assign(20, "out");
+  a.transcript.lines.assign(20, "out");
   const gfx::Canvas canvas = render();
   EXPECT_EQ(canvas.at(600, 471), ui::consoleBack);
   EXPECT_EQ(canvas.at(600, 473), ui::bg);

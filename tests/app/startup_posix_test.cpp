@@ -54,7 +54,7 @@ TEST_F(Startup, WithoutStateFileTakesTheDefaultsAndWritesNothing) {
   EXPECT_EQ(a->st, (port::state{tmp.path("home/recomp"), "", ""}));
   EXPECT_EQ(a->found, "");
   EXPECT_EQ(a->scr, screenStart);
-  EXPECT_EQ(a->lines, std::deque<std::string>{""});
+  EXPECT_EQ(a->transcript.lines, std::deque<std::string>{""});
   EXPECT_FALSE(std::filesystem::exists(statePath()));
   ASSERT_NE(std::getenv("FORGEWAY"), nullptr);
   EXPECT_STREQ(std::getenv("FORGEWAY"), "1");

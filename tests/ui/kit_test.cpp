@@ -192,6 +192,16 @@ TEST_F(KitTest, CardIsAPanelWithACaption) {
   EXPECT_EQ(caption.face, &kit.face(12, faceBold));
 }
 
+TEST_F(KitTest, HeadingIsBoldOnTheHeadingLine) {
+  kit.heading(dst, "Ready to play", bad);
+  const auto heading = all<gfx::TextCommand>().at(0);
+  EXPECT_EQ(heading.s, "Ready to play");
+  EXPECT_EQ(heading.x, 36);
+  EXPECT_EQ(heading.y, 120);
+  EXPECT_EQ(heading.c, bad);
+  EXPECT_EQ(heading.face, &kit.face(24, faceBold));
+}
+
 TEST_F(KitTest, BeginClearsTheFrameAndHitAtFindsTheFirstRegion) {
   int clicked = 0;
   kit.begin({-1000, -1000});

@@ -220,10 +220,13 @@ class ServiceStandIn {
               call.args.push_back(text(&it));
             } while (dbus_message_iter_next(&it));
           }
+          {
+            // Recorded before the answer, which is what the caller waits for.
+            std::lock_guard lock{mu_};
+            seen_.push_back(call);
+            seenOne_.notify_all();
+          }
           answer(m, call);
-          std::lock_guard lock{mu_};
-          seen_.push_back(std::move(call));
-          seenOne_.notify_all();
         }
         dbus_message_unref(m);
       }

@@ -175,11 +175,11 @@ Result<Connection> Connection::open(Kind kind) {
   return openAt(*where);
 }
 
-Result<Connection> Connection::openAt(const std::string& where) {
+Result<Connection> Connection::openAt(const std::string& address) {
   const Library* lib = library();
   if (!lib) return fail("libdbus-1.so.3 is not there");
   ErrorText error;
-  DBusConnection* c = lib->openPrivate(where.c_str(), error.get());
+  DBusConnection* c = lib->openPrivate(address.c_str(), error.get());
   if (!c) return fail(error.text());
   Connection connection{c};
   // A bus that goes away must not end the program, as libdbus would by default for the buses

@@ -3,6 +3,7 @@
 // Docks have no failure state: a failed job's bar goes.
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "sys/dbus_posix.h"
 #include "sys/outside_bar.h"
@@ -16,7 +17,7 @@ struct OutsideBar::Impl {
 };
 
 OutsideBar::OutsideBar(std::string appId) : impl_(std::make_unique<Impl>()) {
-  impl_->appUri = "application://" + appId;
+  impl_->appUri = "application://" + std::move(appId);
 }
 
 OutsideBar::~OutsideBar() = default;
@@ -26,7 +27,8 @@ Status OutsideBar::show(std::uintptr_t, const BarShown& bar) {
     impl_->tried = true;
     if (auto c = bus::Connection::open(bus::Kind::session)) impl_->session = std::move(*c);
   }
-  if (!impl_->session) return fail("no session bus");
+  auto& session = impl_->session;
+  if (!session) return fail("no session bus");
   auto update = bus::signal("/com/canonical/unity/launcherentry/installer",
                             "com.canonical.Unity.LauncherEntry", "Update");
   if (!update) return fail("out of memory");
@@ -35,7 +37,7 @@ Status OutsideBar::show(std::uintptr_t, const BarShown& bar) {
       {"progress-visible", bar.state == BarState::running},
   }};
   bus::Args{update.get()}.text(impl_->appUri).dict(properties);
-  return impl_->session->post(update);
+  return session->post(update);
 }
 
 }  // namespace recomp::sys

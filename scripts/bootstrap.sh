@@ -12,8 +12,8 @@ packages=(
   # libraries of the Linux build
   libsdl2-dev libfreetype-dev libharfbuzz-dev libcurl4-openssl-dev libzip-dev libpng-dev libx11-dev
   nlohmann-json3-dev libfmt-dev libfribidi-dev
-  # fontconfig's headers: the library itself is opened at run time
-  libfontconfig-dev
+  # fontconfig's and libdbus's headers: the libraries themselves are opened at run time
+  libfontconfig-dev libdbus-1-dev
   # the three embedded faces; rsvg-convert, which draws the icon's sizes at build time
   fonts-croscore librsvg2-bin
   # the system faces that the text tests fall back on (CJK and Hangul; Arabic, Hebrew, Thai,
@@ -21,6 +21,8 @@ packages=(
   fonts-noto-cjk fonts-noto-core
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the private message buses on which stand-ins of the desktop's services answer
+  dbus-daemon
   # the window benchmarks set the virtual display's scale (xrdb), read the window's size and
   # click its buttons
   x11-xserver-utils x11-utils xdotool

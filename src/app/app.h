@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,9 +29,11 @@
 #include "port/release.h"
 #include "port/state.h"
 #include "port/transcript.h"
+#include "sys/awake_hold.h"
 #include "sys/disk_space.h"
 #include "sys/file.h"
 #include "sys/file_lock.h"
+#include "sys/outside_bar.h"
 #include "term/proc.h"
 #include "ui/kit.h"
 
@@ -193,6 +196,21 @@ struct App final : gfx::Game {
   // The end of a tick: lets the loop rest when nothing on screen changes by itself; on the
   // start screen the game folder is looked at once a second meanwhile, and a change wakes it.
   void pace(gfx::Host& host);
+  // ---- build_signals.cpp: the build seen from outside the window, on the UI thread --------
+  // After a tick's queued work (`shown`: the screen before it): a build that ended, ready or
+  // stopped but not cancelled, asks for attention and, while the window has no focus, shows a
+  // notice; the bar outside the window follows the progress screen's bar, with the error state
+  // while a failure shows. Nothing of it in screenshot mode.
+  void signalBuild(gfx::Host& host, screen shown);
+  // The bar outside the window (sys/outside_bar.h) and the desktop's notice with its summary
+  // (sys/desktop_notice.h); start-up sets them, tests replace them, and without them nothing
+  // shows outside the window.
+  std::function<void(std::uintptr_t window, const sys::BarShown&)> showOutsideBar;
+  std::function<void(std::string_view summary)> notify;
+  sys::BarShown outsideBar;  // what the bar outside shows
+  // Keeps the computer from its idle sleep during a build (sys/awake_hold.h): the build task
+  // holds it from its start to its end. Set by start-up; none without.
+  std::function<Result<sys::AwakeHold>()> holdAwake;
   // ---- screen_keys.cpp: the keyboard and the game controllers, on the UI thread ---------
   // Answers `keys`, then `pad`, in order against the regions of the last frame: Tab and the
   // arrows (down and right forwards) move the focus, Enter and Space press the focused button,

@@ -90,17 +90,29 @@ void App::build() {
   // A new build waits for the task of an earlier one (which was cancelled or has ended)
   // before it touches the same folders; the wait is on the new task, not the UI thread.
   std::thread earlier = std::move(buildTask);
-  buildTask =
-      std::thread([this, job, earlier = std::move(earlier), held = std::move(*rootHeld)]() mutable {
-        const sys::CrashStack crashStack;
-        if (earlier.joinable()) earlier.join();
-        const std::int64_t code = runBuild(*job);
-        finish(code, *job);
-        held.reset();  // before the build counts as ended: another window may build at once
-        std::lock_guard lock{mu};
-        job->ended = true;
-        buildChanged.notify_all();
-      });
+  // The screenshots' scenes never build; the hold is the task's, whose thread lives as long.
+  auto stayAwake = shots.empty() ? holdAwake : nullptr;
+  buildTask = std::thread([this, job, earlier = std::move(earlier), held = std::move(*rootHeld),
+                           stayAwake = std::move(stayAwake)]() mutable {
+    const sys::CrashStack crashStack;
+    if (earlier.joinable()) earlier.join();
+    sys::AwakeHold awake;
+    if (stayAwake) {
+      if (auto hold = stayAwake()) {
+        awake = std::move(*hold);
+      } else {
+        port::note(
+            fmt::format("the computer may sleep during the build: {}", hold.error().message()));
+      }
+    }
+    const std::int64_t code = runBuild(*job);
+    finish(code, *job);
+    awake.reset();
+    held.reset();  // before the build counts as ended: another window may build at once
+    std::lock_guard lock{mu};
+    job->ended = true;
+    buildChanged.notify_all();
+  });
 }
 
 void App::say(BuildJob& job, std::string_view s) {

@@ -72,9 +72,7 @@ Result<gfx::Flow> App::Update(gfx::Host& host) {
   const screen shown = scr;
   runLater();
   if (scr != screenWork) question.reset();  // the build it was about has ended or was left
-  // A build that ended (not one that was cancelled) calls a user who looks elsewhere back.
-  if (shown == screenWork && (scr == screenDone || scr == screenFail) && shots.empty())
-    host.askForAttention();
+  signalBuild(host, shown);
   if (scr == screenStart) applyHeldChoices();
   if (!shots.empty()) shotScene();
   // Clicks and keys are matched against the frame the user saw.

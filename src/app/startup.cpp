@@ -2,6 +2,8 @@
 
 #include "port/build_info.h"
 #include "port/cache_folder.h"
+#include "sys/desktop_entry.h"
+#include "sys/desktop_notice.h"
 #include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/paths.h"
@@ -31,6 +33,20 @@ void decideGame(App& a) {
   std::tie(a.st.Game, a.found) = a.m.findGame();
 }
 
+// The build as the desktop sees it from outside the window: its bar, its end's notice, and the
+// computer kept awake meanwhile, under the names the desktop knows the installer by.
+void connectDesktop(App& a) {
+  const std::string icon = sys::iconName(a.m.Repo);
+  a.showOutsideBar = [bar = std::make_shared<sys::OutsideBar>(icon + ".desktop")](
+                         std::uintptr_t window, const sys::BarShown& shown) {
+    (void)bar->show(window, shown);
+  };
+  a.notify = [app = a.m.Title, icon](std::string_view summary) {
+    (void)sys::notify({.app = app, .icon = icon, .summary = std::string{summary}, .body = {}});
+  };
+  a.holdAwake = [who = a.m.Title] { return sys::holdAwake(who, "Building the recomp"); };
+}
+
 }  // namespace
 
 Result<std::unique_ptr<App>> newApp(const BuiltIn& builtIn) {
@@ -54,6 +70,7 @@ Result<std::unique_ptr<App>> newApp(const BuiltIn& builtIn) {
   loadState(*a);
   decideGame(*a);
   a->findLaunchers();
+  connectDesktop(*a);
   if (!a->launchers.empty()) a->scr = screenDone;
   return a;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,11 @@ class Host {
   virtual Point cursor() const = 0;
   // Shown from the end of the frame drawn after the call.
   virtual void setCursor(CursorShape shape) = 0;
+  // The window has the keyboard focus: the user is looking at it.
+  virtual bool focused() const = 0;
+  // The window system's handle of the window (Windows: its HWND), for the system's calls that
+  // show something of the program outside it; 0 where none is needed.
+  virtual std::uintptr_t systemHandle() const = 0;
   // Asks the user to look at the window (its taskbar entry flashes until it has the focus),
   // unless it has the focus already.
   virtual void askForAttention() = 0;

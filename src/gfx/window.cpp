@@ -15,6 +15,7 @@
 #include "gfx/display_dpi.h"
 #include "gfx/game.h"
 #include "gfx/input.h"
+#include "gfx/native_window.h"
 #include "gfx/png.h"
 #include "gfx/window_fit.h"
 #include "gfx/window_setup.h"
@@ -101,9 +102,12 @@ class WindowHost final : public Host {
   bool leftPressed() const override { return leftPressed_; }
   Point cursor() const override { return cursor_; }
   void setCursor(CursorShape shape) override { wantedShape_ = shape; }
+  bool focused() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  }
+  std::uintptr_t systemHandle() const override { return nativeWindow(window_); }
   void askForAttention() override {
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0)
-      (void)SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+    if (!focused()) (void)SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
   }
   std::span<const KeyPress> keys() const override { return keys_; }
   std::span<const PadPress> padPresses() const override { return padPresses_; }

@@ -290,6 +290,45 @@ TEST_F(BuildRun, ClosingTheWindowEndsTheSetupAndItsTask) {
   EXPECT_NE(buildLog().find("\n== exit code -2 after "), std::string::npos) << buildLog();
 }
 
+TEST_F(BuildRun, TheComputerIsKeptAwakeFromTheFirstDownloadToTheEnd) {
+  serveSetup("printf 'exit 0\\n' > play-fixture.sh\n");
+  int holds = 0, releases = 0;
+  std::string logAtHold, logAtRelease;
+  a.holdAwake = [&]() -> Result<sys::AwakeHold> {
+    ++holds;
+    logAtHold = buildLog();
+    return sys::AwakeHold{[&] {
+      ++releases;
+      logAtRelease = buildLog();
+    }};
+  };
+  runToEnd();
+  ASSERT_EQ(a.scr, screenDone) << a.reason;
+  EXPECT_EQ(holds, 1);
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(logAtHold.find("Downloading"), std::string::npos) << logAtHold;
+  EXPECT_NE(logAtRelease.find("\n== exit code 0 after "), std::string::npos) << logAtRelease;
+
+  // A cancelled build lets go as well.
+  serveSetup("echo ready\nsleep 600\n");
+  a.build();
+  ASSERT_TRUE(waitForOutput("ready"));
+  a.cancel();
+  a.waitForBuild();
+  EXPECT_EQ(holds, 2);
+  EXPECT_EQ(releases, 2);
+}
+
+TEST_F(BuildRun, WithoutAnInhibitorTheBuildGoesOnAndTheLogSaysSo) {
+  serveSetup("printf 'exit 0\\n' > play-fixture.sh\n");
+  a.holdAwake = []() -> Result<sys::AwakeHold> { return fail("no inhibitor answered"); };
+  runToEnd();
+  EXPECT_EQ(a.scr, screenDone) << a.reason;
+  EXPECT_NE(diagLog().find("the computer may sleep during the build: no inhibitor answered\n"),
+            std::string::npos)
+      << diagLog();
+}
+
 TEST_F(BuildRun, BuildsInTheSameSecondKeepLogsOfTheirOwn) {
   serveSetup("echo ready\nsleep 600\n");
   a.build();

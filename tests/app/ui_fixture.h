@@ -31,6 +31,7 @@ class FakeHost final : public gfx::Host {
   gfx::CursorShape shape = gfx::CursorShape::arrow;
   int shapeCalls = 0;
   int attentionCalls = 0;
+  bool hasFocus = true;
   std::vector<gfx::KeyPress> pressedKeys;  // the keys of the next tick
   std::vector<gfx::PadPress> pressedPad;   // the controller buttons of the next tick
   // What the last tick allowed: none (the fixed rate), a time, or gfx::restForever.
@@ -45,6 +46,8 @@ class FakeHost final : public gfx::Host {
     shape = s;
     ++shapeCalls;
   }
+  bool focused() const override { return hasFocus; }
+  std::uintptr_t systemHandle() const override { return 0; }
   void askForAttention() override { ++attentionCalls; }
   std::span<const gfx::KeyPress> keys() const override { return pressedKeys; }
   std::span<const gfx::PadPress> padPresses() const override { return pressedPad; }

@@ -23,7 +23,7 @@ std::optional<Library> openLibrary() {
   const bool all = load(handle, l.errorInit, "dbus_error_init") &&
                    load(handle, l.errorFree, "dbus_error_free") &&
                    load(handle, l.openPrivate, "dbus_connection_open_private") &&
-                   load(handle, l.registerOnBus, "dbus_bus_register") &&
+                   load(handle, l.setUniqueName, "dbus_bus_set_unique_name") &&
                    load(handle, l.setExitOnDisconnect, "dbus_connection_set_exit_on_disconnect") &&
                    load(handle, l.close, "dbus_connection_close") &&
                    load(handle, l.unrefConnection, "dbus_connection_unref") &&
@@ -50,6 +50,8 @@ std::optional<std::string> environment(const char* name) {
   if (!value) return std::nullopt;
   return std::string{value};
 }
+
+constexpr std::chrono::milliseconds helloLimit{1000};
 
 bool socketExists(const std::string& path) {
   struct stat st {};
@@ -185,7 +187,15 @@ Result<Connection> Connection::openAt(const std::string& address) {
   // A bus that goes away must not end the program, as libdbus would by default for the buses
   // it opens itself.
   lib->setExitOnDisconnect(c, FALSE);
-  if (!lib->registerOnBus(c, error.get())) return fail(error.text());
+  // The hello that dbus_bus_register would send, with a limit of our own instead of its 25 s.
+  auto hello =
+      methodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+  auto reply = connection.call(hello, helloLimit);
+  if (!reply) return std::unexpected(reply.error());
+  const char* name = nullptr;
+  if (!lib->getArgs(reply->get(), error.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+    return fail(error.text());
+  if (!lib->setUniqueName(c, name)) return fail("out of memory");
   return connection;
 }
 

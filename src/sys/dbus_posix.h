@@ -24,7 +24,7 @@ struct Library {
   decltype(&dbus_error_init) errorInit;
   decltype(&dbus_error_free) errorFree;
   decltype(&dbus_connection_open_private) openPrivate;
-  decltype(&dbus_bus_register) registerOnBus;
+  decltype(&dbus_bus_set_unique_name) setUniqueName;
   decltype(&dbus_connection_set_exit_on_disconnect) setExitOnDisconnect;
   decltype(&dbus_connection_close) close;
   decltype(&dbus_connection_unref) unrefConnection;
@@ -92,6 +92,9 @@ Message signal(const char* path, const char* interface, const char* member);
 class Connection {
  public:
   // Connects and says hello to the bus of `kind` (address() over the program's environment).
+  // A bus that does not answer the hello within a second counts as none, not after libdbus's
+  // 25 s: the window's thread shows the bar outside and the notices. (libdbus waits without a
+  // limit for a bus that never authenticates, as it does in the window library's own calls.)
   static Result<Connection> open(Kind kind);
   static Result<Connection> openAt(const std::string& address);
 

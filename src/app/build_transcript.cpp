@@ -68,6 +68,7 @@ void App::appendTranscript(std::string_view s) {
           step = found->step;
           steps = found->steps;
           stepText = std::move(found->text);
+          stepClock.seen(step, steps, clock());
         }
         lines.emplace_back();
         if (lines.size() > maxLines) lines.pop_front();

@@ -7,13 +7,16 @@
 namespace recomp::app {
 
 std::vector<std::chrono::milliseconds> App::loadStepTimes() const {
-  // A file that cannot be read counts as none, as a damaged one does.
+  // A file that cannot be read counts as none, as a damaged one does. Without a state file
+  // (tests) there is no place beside it.
+  if (stPath.empty()) return {};
   auto bytes = sys::readFile(port::stepTimesPath(stPath), port::maxStepTimesFile);
   return bytes ? port::decodeStepTimes(*bytes) : std::vector<std::chrono::milliseconds>{};
 }
 
 void App::keepStepTimes(std::span<const std::chrono::milliseconds> times) const {
   // The state file was saved before the build began, so its folder is there.
+  if (stPath.empty()) return;
   (void)sys::writeFileAtomic(port::stepTimesPath(stPath), port::encodeStepTimes(times), 0644);
 }
 

@@ -27,7 +27,7 @@ done
 # Without a time, the short run's 20 seconds; with a number of runs alone, no time limit.
 [ -n "$seconds" ] || { [ "$runs" -ge 0 ] && seconds=0 || seconds=20; }
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(clean transcript manifest state steam wildcard glob release flags unzip)
+  targets=(clean transcript manifest state steps steam wildcard glob release flags unzip)
 fi
 
 scripts/bootstrap.sh

@@ -28,6 +28,7 @@
 #include "port/manifest.h"
 #include "port/release.h"
 #include "port/state.h"
+#include "port/step_clock.h"
 #include "port/transcript.h"
 #include "sys/awake_hold.h"
 #include "sys/disk_space.h"
@@ -114,6 +115,10 @@ struct App final : gfx::Game {
   std::chrono::system_clock::time_point start{};
   std::int64_t pid = 0;                                // running setup command; 0 when none
   std::chrono::steady_clock::time_point setupStart{};  // when that command started
+  // For the estimate of the time left: the last successful build's time per step, read when a
+  // build starts (build_step_times.cpp), and the times of this build's steps so far.
+  std::vector<std::chrono::milliseconds> lastStepTimes;
+  port::StepClock stepClock;
   std::string reason;
   std::string logPath;  // the current build's log; written on the UI thread, read by Draw
   // Why the current build's log stops short (it could not be written to its end); "" when it
@@ -165,6 +170,12 @@ struct App final : gfx::Game {
   // The setup of the build `gen` is about to start: the label says so until its first step
   // line, and the bar stands at the end of the sources' share.
   void setupStarting(std::uint64_t gen);
+
+  // ---- build_step_times.cpp: the step times kept for the next build's estimate -----------
+  // The last successful build's time per step; empty when there is none worth using.
+  std::vector<std::chrono::milliseconds> loadStepTimes() const;
+  // Keeps `times` as the last successful build's, atomically; failures are silent.
+  void keepStepTimes(std::span<const std::chrono::milliseconds> times) const;
 
   // ---- build_transcript.cpp ----------------------------------------------------------------
   // Copies `s` to the per-build log (CR written as LF) and adds it to the transcript under

@@ -52,6 +52,7 @@ void App::build() {
   job->game = st.Game;
   job->buildDir = repoDir();
   const auto now = std::chrono::system_clock::now();
+  auto lastTimes = loadStepTimes();
   {
     std::lock_guard lock{mu};
     job->generation = ++generation;
@@ -64,6 +65,8 @@ void App::build() {
     fetchShare = 0;
     setupStarted = false;
     barShown = 0;
+    lastStepTimes = std::move(lastTimes);
+    stepClock = {};
     reason.clear();
     start = now;
     pid = 0;  // an earlier build's setup, if any, was ended by its cancel
@@ -222,8 +225,10 @@ void App::finish(std::int64_t code, BuildJob& job) {
   const bool current = job.generation == generation;
   // Cancelled, or left for another screen, or the window is closing.
   if (!current || scr != screenWork || job.cancelled) code = codeCancelled;
+  std::vector<std::chrono::milliseconds> stepTimes;
+  if (current) stepTimes = stepClock.durations(clock());
 
-  later.emplace_back([this, code, scripts] {
+  later.emplace_back([this, code, scripts, stepTimes = std::move(stepTimes)] {
     if (code == codeCancelled) {
       findLaunchers();  // the screen stays as the user left it, with the root chosen there
       return;
@@ -234,6 +239,7 @@ void App::finish(std::int64_t code, BuildJob& job) {
     if (code == 0 && !launchers.empty()) {
       st.Built = std::string{port::commit};
       save();
+      keepStepTimes(stepTimes);
       scr = screenDone;
     } else {
       scr = screenFail;

@@ -14,7 +14,8 @@ Status App::out(std::string_view s, sys::File* logf, std::uint64_t gen) {
     logged = logf->write(copy);
   }
   std::lock_guard lock{mu};
-  if (gen == anyBuild || gen == generation) transcript.add(s);
+  if (gen != anyBuild && gen != generation) return logged;
+  if (transcript.add(s)) stepClock.seen(transcript.step, transcript.steps, clock());
   return logged;
 }
 

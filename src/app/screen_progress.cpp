@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "port/progress.h"
+#include "port/time_left.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 
@@ -42,6 +43,16 @@ void App::drawWork(gfx::DrawList& target) {
            port::formatDuration(std::chrono::system_clock::now() - start) +
                " so far. The first build is long; you can leave it running.",
            left, 222, 14, faceRegular, dim);
+  // The estimate ends the same line, on the right. Screenshot mode leaves it out, so its images
+  // are the same whatever builds ran on this computer.
+  if (shots.empty()) {
+    if (const auto minutes = port::minutesLeft(lastStepTimes, transcript.step, transcript.steps,
+                                               stepClock.inStep(clock()))) {
+      const std::string timeLeft = port::timeLeftText(*minutes);
+      kit.text(target, timeLeft, right - kit.width(timeLeft, 14, faceRegular), 222, 14, faceRegular,
+               dim);
+    }
+  }
 
   if (details) {
     kit.round(target, left, 256, contentWidth, 250, 8, consoleBack);

@@ -25,7 +25,8 @@ static_assert(boundAt > 2 * maxBoundedBytes(LineBound{}));
 
 }  // namespace
 
-void Transcript::add(std::string_view s) {
+bool Transcript::add(std::string_view s) {
+  bool stepSeen = false;
   std::string* open = &lines.back();
   for (std::size_t pos = 0; pos < s.size();) {
     if (open->size() >= boundAt) boundLine(*open);
@@ -57,6 +58,7 @@ void Transcript::add(std::string_view s) {
           step = found->step;
           steps = found->steps;
           stepText = std::move(found->text);
+          stepSeen = true;
         }
         lines.emplace_back();
         if (lines.size() > maxLines) lines.pop_front();
@@ -65,6 +67,7 @@ void Transcript::add(std::string_view s) {
     }
   }
   boundLine(*open);
+  return stepSeen;
 }
 
 void Transcript::reset(std::string text) {

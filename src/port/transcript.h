@@ -23,8 +23,9 @@ struct Transcript {
 
   // Adds `s` (any bytes): tabs become four spaces, CR starts the open line afresh, LF
   // finishes it and applies a step line, invalid UTF-8 becomes U+FFFD, every line is bounded
-  // (port/transcript_line.h), and only the newest maxLines lines are kept.
-  void add(std::string_view s);
+  // (port/transcript_line.h), and only the newest maxLines lines are kept. True when `s`
+  // finished a step line.
+  bool add(std::string_view s);
 
   // One empty line and no step, with `text` until the first step line.
   void reset(std::string text);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "port/step_times.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
@@ -158,6 +159,58 @@ TEST_F(ProgressScreen, TheElapsedLineCountsWholeSeconds) {
             "12m34s so far. The first build is long; you can leave it running.");
   a.start = std::chrono::system_clock::now() + std::chrono::seconds{5};  // a clock set back
   EXPECT_TRUE(texts(draw())[5].s.starts_with("0s so far."));
+}
+
+// The time left from the last build's steps (2, 5 and 3 minutes), against a clock of the test's.
+class TimeLeftOnScreen : public ProgressScreen {
+ protected:
+  using clock = std::chrono::steady_clock;
+  TimeLeftOnScreen() {
+    a.clock = [this] { return now; };
+    a.lastStepTimes = {std::chrono::minutes{2}, std::chrono::minutes{5}, std::chrono::minutes{3}};
+    a.transcript.steps = 3;
+  }
+  void stepTo(std::int64_t step) {
+    a.transcript.step = step;
+    a.stepClock.seen(step, a.transcript.steps, now);
+  }
+  clock::time_point now = clock::time_point{} + std::chrono::hours{1};
+};
+
+TEST_F(TimeLeftOnScreen, EndsTheElapsedLineOnceTheFirstStepIsDoneButNotInScreenshots) {
+  stepTo(1);
+  now += std::chrono::minutes{2};
+  EXPECT_EQ(texts(draw()).size(), 6u + 2);  // nothing during the first step
+  stepTo(2);
+  now += std::chrono::minutes{1};
+  const auto drawn = texts(draw());
+  ASSERT_EQ(drawn.size(), 6u + 1 + 2);
+  EXPECT_EQ(drawn[6].s, "about 7 minutes left");
+  EXPECT_EQ(drawn[6].y, 222);
+  EXPECT_NEAR(drawn[6].x + a.kit.width(drawn[6].s, 14, ui::faceRegular), ui::right, 1e-3);
+  EXPECT_EQ(drawn[6].c, ui::dim);
+
+  a.shots = tmp.path("shots");
+  EXPECT_EQ(texts(draw()).size(), 6u + 2);
+}
+
+TEST_F(TimeLeftOnScreen, FitsBesideTheLongestElapsedLineAtEveryScale) {
+  a.lastStepTimes.back() = port::maxStepTime;  // the longest estimate a record can give
+  stepTo(2);
+  a.start = std::chrono::system_clock::now() - std::chrono::seconds{99 * 3600 + 59 * 60 + 59};
+  for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    host.scale = scale;
+    (void)a.Layout(host, ui::windowWidth, ui::windowHeight);
+    const auto drawn = texts(draw());
+    ASSERT_EQ(drawn.size(), 6u + 1 + 2);
+    ASSERT_TRUE(drawn[5].s.starts_with("99h59m59s so far."));
+    ASSERT_TRUE(drawn[6].s.starts_with("about 166672 minutes"));
+    const double elapsedEnd = drawn[5].x + a.kit.width(drawn[5].s, 14, ui::faceRegular) * scale;
+    const double timeLeftEnd = drawn[6].x + a.kit.width(drawn[6].s, 14, ui::faceRegular) * scale;
+    EXPECT_GE(drawn[6].x - elapsedEnd, 24 * scale);  // a clear gap between the two
+    EXPECT_LE(timeLeftEnd, ui::right * scale + 1);
+  }
 }
 
 TEST_F(ProgressScreen, DetailsShowTheNewestFourteenLinesFitted) {

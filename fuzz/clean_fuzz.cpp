@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check.h"
-#include "sys/unicode.h"
+#include "core/unicode.h"
 #include "term/clean.h"
 #include "term/clean_stream.h"
 

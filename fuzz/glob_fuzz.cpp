@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "check.h"
+#include "core/paths.h"
 #include "sys/fs.h"
-#include "sys/glob.h"
-#include "sys/paths.h"
+#include "sys/wildcard_expand.h"
 #include "wildcard_reference.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "app/app.h"
 #include "check.h"
+#include "core/unicode.h"
 #include "port/step_line.h"
 #include "port/transcript_line.h"
 #include "split.h"
-#include "sys/unicode.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "check.h"
+#include "core/wildcard.h"
 #include "split.h"
-#include "sys/wildcard.h"
 #include "wildcard_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

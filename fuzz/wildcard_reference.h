@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::fuzz {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "term/proc.h"
+#include "term/runner.h"
 
 namespace {
 

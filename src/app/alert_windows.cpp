@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "app/alert.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::app {
 

@@ -1,7 +1,7 @@
 #include "app/app.h"
 
+#include "core/paths.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 

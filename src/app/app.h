@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/folder_look.h"
+#include "app/game_folder_watch.h"
 #include "app/tasks.h"
 #include "gfx/clipboard.h"
 #include "gfx/draw_list.h"
 #include "gfx/face_source.h"
-#include "gfx/game.h"
 #include "gfx/wake_line.h"
+#include "gfx/window.h"
 #include "net/archive.h"
 #include "port/build_place.h"
 #include "port/manifest.h"
@@ -31,7 +31,7 @@
 #include "sys/disk_space.h"
 #include "sys/file.h"
 #include "sys/file_lock.h"
-#include "term/proc.h"
+#include "term/runner.h"
 #include "ui/kit.h"
 
 namespace recomp::app {

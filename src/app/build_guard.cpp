@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "port/diag_log.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 

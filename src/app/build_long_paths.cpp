@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "core/paths.h"
 #include "port/long_path_note.h"
 #include "sys/fs.h"
 #include "sys/long_paths.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {

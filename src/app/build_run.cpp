@@ -8,7 +8,9 @@
 
 #include "app/app.h"
 #include "app/build_long_paths.h"
+#include "core/paths.h"
 #include "core/text.h"
+#include "core/unicode.h"
 #include "port/build_info.h"
 #include "port/diag_log.h"
 #include "port/launch_scripts.h"
@@ -18,11 +20,9 @@
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/tree_writer.h"
-#include "sys/unicode.h"
 #include "term/clean_stream.h"
-#include "term/proc.h"
+#include "term/runner.h"
 
 namespace recomp::app {
 namespace {

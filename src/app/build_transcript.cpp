@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/unicode.h"
 #include "port/step_line.h"
 #include "port/transcript_line.h"
-#include "sys/unicode.h"
 
 namespace recomp::app {
 namespace {

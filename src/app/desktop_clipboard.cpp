@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "port/shared_log.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 #include "sys/user_name.h"
 
 namespace recomp::app {

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "port/folder_answer.h"
 #include "sys/folder_dialog.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
+#include "sys/user_folders.h"
 
 namespace recomp::app {
 namespace {

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/paths.h"
+#include "core/unicode.h"
 #include "port/build_info.h"
 #include "port/launch_scripts.h"
 #include "sys/command_line.h"
-#include "sys/paths.h"
 #include "sys/process.h"
 #include "sys/shell_open.h"
-#include "sys/unicode.h"
 
 namespace recomp::app {
 

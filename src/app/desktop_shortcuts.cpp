@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/paths.h"
+#include "core/unicode.h"
 #include "port/build_info.h"
 #include "port/desktop_entry.h"
 #include "port/folder_answer.h"
@@ -12,10 +14,9 @@
 #include "port/start_menu.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/process.h"
 #include "sys/shell_link.h"
-#include "sys/unicode.h"
+#include "sys/user_folders.h"
 
 namespace recomp::app {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/fatal.h"
 #include "app/startup.h"
 #include "gfx/font_fallback.h"
-#include "gfx/game.h"
+#include "gfx/window.h"
 #include "port/build_info.h"
 #include "port/diag_log.h"
 #include "port/flags.h"

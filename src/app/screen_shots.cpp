@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "gfx/canvas.h"
 #include "gfx/png.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::app {
 namespace {

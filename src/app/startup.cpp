@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "port/cache_folder.h"
 #include "sys/env.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {

@@ -1,5 +1,7 @@
 // The loop of runGame on SDL: one window whose surface shows the canvas, refreshed only where
 // a frame's commands differ from the last frame's.
+#include "gfx/window.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "gfx/display_dpi.h"
-#include "gfx/game.h"
 #include "gfx/input.h"
 #include "gfx/png.h"
 #include "gfx/window_fit.h"

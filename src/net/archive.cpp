@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive_plan.h"
 #include "net/zip_directory.h"
 #include "sys/crash_stack.h"
-#include "sys/paths.h"
 #include "sys/tree_writer.h"
 
 namespace recomp::net {

@@ -6,13 +6,13 @@
 #include <thread>
 #include <utility>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_size.h"
 #include "net/http.h"
 #include "net/kept_archive.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/paths.h"
 #include "net/kept_archive.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {

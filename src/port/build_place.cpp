@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::port {
 

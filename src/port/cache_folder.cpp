@@ -1,6 +1,7 @@
 #include "port/cache_folder.h"
 
-#include "sys/paths.h"
+#include "core/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 

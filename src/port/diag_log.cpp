@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/paths.h"
 #include "port/log_text.h"
 #include "sys/append_file.h"
 #include "sys/clock.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 

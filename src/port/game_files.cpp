@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
+#include "core/unicode.h"
+#include "core/wildcard.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
-#include "sys/unicode.h"
-#include "sys/wildcard.h"
 
 namespace recomp::port {
 namespace {

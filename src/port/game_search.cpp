@@ -1,11 +1,11 @@
 // The installed game found through the registry and the Steam libraries.
 #include "port/game_search.h"
 
+#include "core/paths.h"
 #include "core/text.h"
 #include "port/game_files.h"
 #include "port/steam_roots.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/registry.h"
 
 namespace recomp::port {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "core/paths.h"
 #include "core/text.h"
+#include "core/unicode.h"
 #include "port/build_info.h"
-#include "sys/glob.h"
-#include "sys/paths.h"
-#include "sys/unicode.h"
+#include "sys/wildcard_expand.h"
 
 namespace recomp::port {
 namespace {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::port {
 

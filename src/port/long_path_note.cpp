@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::port {
 

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
+#include "core/unicode.h"
 #include "net/http.h"
 #include "net/redirect.h"
-#include "sys/unicode.h"
 
 namespace recomp::port {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::port {
 namespace {

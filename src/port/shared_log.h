@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::port {
 

@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/paths.h"
 #include "port/json_text.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 

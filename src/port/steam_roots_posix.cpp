@@ -1,5 +1,6 @@
+#include "core/paths.h"
 #include "port/steam_roots.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 

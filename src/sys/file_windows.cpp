@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "sys/file.h"
-#include "sys/system_path_windows.h"
-#include "sys/system_text_windows.h"
+#include "sys/os/system_path_windows.h"
+#include "sys/os/system_text_windows.h"
 
 namespace recomp::sys {
 namespace {

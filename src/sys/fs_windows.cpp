@@ -8,9 +8,9 @@
 #include <type_traits>
 
 #include "sys/fs.h"
-#include "sys/system_path_windows.h"
-#include "sys/system_text_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/system_path_windows.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "build_run_fixture.h"
+#include "core/paths.h"
 #include "net/archive_support.h"
 #include "sys/disk_space.h"
 #include "sys/file.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {

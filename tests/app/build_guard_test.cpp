@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "build_run_fixture.h"
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::app {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "build_run_fixture.h"
+#include "core/paths.h"
 #include "support/console_windows.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "port/shared_log.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 #include "ui_fixture.h"
 
 namespace recomp::app {

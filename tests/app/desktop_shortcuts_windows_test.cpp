@@ -10,8 +10,8 @@
 #include "app/app.h"
 #include "support/shell_link_windows.h"
 #include "support/temp_dir.h"
+#include "sys/os/utf16.h"
 #include "sys/shell_link.h"
-#include "sys/utf16.h"
 
 namespace recomp::app {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "support/png_file.h"
-#include "sys/paths.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "gfx/game.h"
+#include "gfx/window.h"
 
 namespace recomp::gfx {
 

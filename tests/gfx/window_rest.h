@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "gfx/game.h"
+#include "gfx/window.h"
 
 namespace recomp::gfx {
 

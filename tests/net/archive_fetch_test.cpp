@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/gate.h"
@@ -21,7 +22,6 @@
 #include "support/zip_builder.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/umask_posix.h"
 #include "support/zip_builder.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {

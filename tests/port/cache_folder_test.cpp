@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 namespace {

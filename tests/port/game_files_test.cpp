@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "port/manifest.h"
 #include "support/temp_dir.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::port {
 namespace {

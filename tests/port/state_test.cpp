@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "port/json_text.h"
-#include "sys/paths.h"
 
 namespace recomp::port {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
 
 namespace recomp::sys {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "support/temp_dir.h"
-#include "sys/unicode.h"
 #include "term/clean_stream.h"
-#include "term/proc.h"
+#include "term/runner.h"
 
 namespace recomp::term {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "support/random_cuts.h"
-#include "sys/unicode.h"
 #include "term/clean.h"
 
 namespace recomp::term {

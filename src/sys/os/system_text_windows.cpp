@@ -1,4 +1,4 @@
-#include "sys/system_text_windows.h"
+#include "sys/os/system_text_windows.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "sys/blocked_start.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 

@@ -1,9 +1,9 @@
 // Lexical path rules of both styles, so each is testable on every system.
-#include "sys/paths.h"
+#include "core/paths.h"
 
 #include <cctype>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::sys {
 namespace {

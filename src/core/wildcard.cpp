@@ -1,9 +1,9 @@
-#include "sys/wildcard.h"
+#include "core/wildcard.h"
 
 #include <algorithm>
 
-#include "sys/paths.h"
-#include "sys/unicode.h"
+#include "core/paths.h"
+#include "core/unicode.h"
 
 namespace recomp::sys {
 

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
-#include "sys/paths.h"
+#include "core/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::sys {
 namespace {
@@ -11,14 +12,6 @@ std::string_view env(const char* name) {
 }
 
 }  // namespace
-
-PathStyle nativePathStyle() {
-  return PathStyle::posix;
-}
-
-char pathSeparator() {
-  return '/';
-}
 
 std::optional<std::string> userConfigDir() {
   // A relative $XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.

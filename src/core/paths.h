@@ -1,8 +1,7 @@
-// Path texts and the user's folders.
+// Path texts by lexical rules alone: nothing here asks the file system.
 #pragma once
 
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,22 +53,5 @@ std::string_view fileName(std::string_view path);
 // The extension of `path`'s last element: from its last "." on, dot included; "" when the last
 // element has no dot.
 std::string_view fileExtension(std::string_view path);
-
-// The user's configuration folder (the roaming application-data folder on Windows; elsewhere
-// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config); nothing when it cannot
-// be determined.
-std::optional<std::string> userConfigDir();
-
-// The user's cache folder (the local application-data folder on Windows; elsewhere
-// $XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache); nothing when it cannot be
-// determined.
-std::optional<std::string> userCacheDir();
-
-// The user's home folder ($HOME elsewhere than on Windows); nothing when it cannot be
-// determined or is empty.
-std::optional<std::string> userHomeDir();
-
-// The system's folder for temporary files ($TMPDIR or "/tmp" elsewhere than on Windows).
-std::string tempDir();
 
 }  // namespace recomp::sys

@@ -1,15 +1,15 @@
-#include "sys/system_path_windows.h"
+#include "sys/os/system_path_windows.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

@@ -1,4 +1,4 @@
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sys/child_start_posix.h"
+#include "sys/os/child_start_posix.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "sys/system_error_posix.h"
+#include "sys/os/system_error_posix.h"
 
 namespace recomp::sys {
 

@@ -1,4 +1,4 @@
-#include "sys/wildcard.h"
+#include "core/wildcard.h"
 
 #include <gtest/gtest.h>
 

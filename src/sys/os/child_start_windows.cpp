@@ -1,8 +1,8 @@
-#include "sys/child_start_windows.h"
+#include "sys/os/child_start_windows.h"
 
 #include <string>
 
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/handle_windows.h"
+#include "sys/os/handle_windows.h"
 
 namespace recomp::sys {
 

@@ -1,8 +1,8 @@
-#include "sys/known_folder_windows.h"
+#include "sys/os/known_folder_windows.h"
 
 #include <memory>
 
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

@@ -1,18 +1,11 @@
 #include <windows.h>
 
-#include "sys/known_folder_windows.h"
-#include "sys/paths.h"
-#include "sys/utf16.h"
+#include "core/paths.h"
+#include "sys/os/known_folder_windows.h"
+#include "sys/os/utf16.h"
+#include "sys/user_folders.h"
 
 namespace recomp::sys {
-
-PathStyle nativePathStyle() {
-  return PathStyle::windows;
-}
-
-char pathSeparator() {
-  return '\\';
-}
 
 std::optional<std::string> userConfigDir() {
   return knownFolder(FOLDERID_RoamingAppData);

@@ -1,4 +1,4 @@
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,10 +17,10 @@ struct CaseRun {
 };
 
 constexpr CaseRun lowerRuns[] = {
-#include "sys/lower_table.inc"
+#include "core/lower_table.inc"
 };
 constexpr CaseRun upperRuns[] = {
-#include "sys/upper_table.inc"
+#include "core/upper_table.inc"
 };
 
 static_assert(std::ranges::is_sorted(lowerRuns, {}, &CaseRun::first));

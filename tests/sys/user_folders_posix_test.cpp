@@ -3,20 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::sys {
 namespace {
 
 using test::EnvOverride;
 using Value = std::optional<std::string>;
-
-TEST(PosixPaths, NativeStyle) {
-  EXPECT_EQ(pathSeparator(), '/');
-  EXPECT_EQ(joinPath({"a", "b\\c"}), "a/b\\c");
-  EXPECT_EQ(cleanPath("a//b/../c/"), "a/c");
-}
 
 TEST(PosixPaths, UserConfigDir) {
   struct Case {

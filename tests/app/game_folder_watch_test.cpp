@@ -1,6 +1,6 @@
 // The look at the game folder on its own thread: it calls back once when the answer changes,
 // and a new watch takes the place of the last. The period is short here; the waits are bounded.
-#include "app/folder_look.h"
+#include "app/game_folder_watch.h"
 
 #include <gtest/gtest.h>
 

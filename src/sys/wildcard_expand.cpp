@@ -1,10 +1,10 @@
-#include "sys/glob.h"
+#include "sys/wildcard_expand.h"
 
 #include <algorithm>
 
+#include "core/paths.h"
+#include "core/wildcard.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
-#include "sys/wildcard.h"
 
 namespace recomp::sys {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

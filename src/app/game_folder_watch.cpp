@@ -1,4 +1,4 @@
-#include "app/folder_look.h"
+#include "app/game_folder_watch.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "sys/system_path_windows.h"
+#include "sys/os/system_path_windows.h"
 
 #include <windows.h>
 
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 

@@ -1,5 +1,5 @@
-#include "sys/unicode.h"
-#include "sys/utf16.h"
+#include "core/unicode.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 

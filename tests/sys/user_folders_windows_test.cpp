@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
+#include "sys/user_folders.h"
 
 namespace recomp::sys {
 namespace {
@@ -42,12 +43,6 @@ std::string envText(const wchar_t* name) {
 
 bool isAbsoluteOnDrive(const std::string& path) {
   return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
-}
-
-TEST(WindowsPaths, NativeStyle) {
-  EXPECT_EQ(nativePathStyle(), PathStyle::windows);
-  EXPECT_EQ(pathSeparator(), '\\');
-  EXPECT_EQ(joinPath({"C:\\Games", "x/y", "..", "z.exe"}), "C:\\Games\\x\\z.exe");
 }
 
 TEST(WindowsPaths, UserFoldersAreTheShellsKnownFolders) {

@@ -19,7 +19,7 @@ std::string deepestPath(const std::string& root) {
     const std::string folder = std::move(folders.back());
     folders.pop_back();
     for (const sys::DirEntry& entry : sys::listDir(folder)) {
-      std::string path = sys::joinPath({folder, entry.name});
+      std::string path = joinPath({folder, entry.name});
       if (const std::size_t length = port::windowsPathLength(path); length > deepestLength) {
         deepestLength = length;
         deepest = path;

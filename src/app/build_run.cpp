@@ -36,16 +36,16 @@ constexpr std::string_view archName = "amd64";
 // The per-build log's file name without ".log": <name>-<YYYYMMDD-HHMMSS> in local time.
 std::string logFileName(std::string_view repo, std::time_t when) {
   const sys::LocalTime t = sys::localTime(when);
-  return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", sys::lastSlashElement(repo),
-                     t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return fmt::format("{}-{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", lastSlashElement(repo), t.year,
+                     t.month, t.day, t.hour, t.minute, t.second);
 }
 
 std::string upperFirst(std::string s) {
   if (s.empty()) return s;
   std::size_t pos = 0;
-  const char32_t first = sys::nextCodePoint(s, pos);
+  const char32_t first = nextCodePoint(s, pos);
   std::string out;
-  sys::appendUtf8(out, sys::toUpper(first));
+  appendUtf8(out, toUpper(first));
   out.append(s, pos);
   return out;
 }
@@ -99,14 +99,14 @@ void App::build() {
   job->start = now;
   currentJob = job;
 
-  const std::string logs = sys::joinPath({st.Root, "logs"});
+  const std::string logs = joinPath({st.Root, "logs"});
   (void)sys::makeDirs(logs, 0755);
   const std::string name = logFileName(m.Repo, std::chrono::system_clock::to_time_t(now));
-  logPath = sys::joinPath({logs, name + ".log"});
+  logPath = joinPath({logs, name + ".log"});
   // A build started in the same second as the last one gets a log of its own: the earlier
   // task may still be writing to its file.
   for (int n = 2; sys::fileExists(logPath) && n < 100; ++n)
-    logPath = sys::joinPath({logs, fmt::format("{}-{}.log", name, n)});
+    logPath = joinPath({logs, fmt::format("{}-{}.log", name, n)});
   if (auto f = sys::File::createNew(logPath, 0666)) {
     job->log = std::move(*f);
     (void)job->log.write(
@@ -151,12 +151,12 @@ std::int64_t App::runBuild(BuildJob& job) {
     std::uint64_t room = 0;  // what the setup needs beside the source's own files
   };
   std::vector<SourceItem> sources{{m.Repo, std::string{port::commit}, job.buildDir, m.SetupSpace}};
-  const std::string below = sys::cleanPath(job.root) + sys::pathSeparator();
+  const std::string below = cleanPath(job.root) + pathSeparator();
   for (const auto& s : m.Sources) {
-    const std::string dir = sys::joinPath({job.root, s.Dir});
+    const std::string dir = joinPath({job.root, s.Dir});
     // The folders between the root and a source's own are made as unpacking makes its own:
     // a link that an earlier setup left there is replaced, not followed out of the root.
-    const auto cut = dir.find_last_of(sys::pathSeparator());
+    const auto cut = dir.find_last_of(pathSeparator());
     if (dir.starts_with(below) && cut > below.size()) {
       (void)sys::TreeWriter::makeBelow(
           job.root, std::string_view{dir}.substr(below.size(), cut - below.size()));

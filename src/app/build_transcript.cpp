@@ -50,7 +50,7 @@ void App::appendTranscript(std::string_view s) {
     pos = run;
     const char c = s[pos];
     if (static_cast<unsigned char>(c) >= 0x80) {
-      sys::appendUtf8(*open, sys::nextCodePoint(s, pos));
+      appendUtf8(*open, nextCodePoint(s, pos));
       continue;
     }
     if (isPlainAscii(c)) continue;  // a long run, cut to bound the line on the way

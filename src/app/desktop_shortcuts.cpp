@@ -23,8 +23,8 @@ namespace {
 
 // The last element of `path` without its extension (from its last ".").
 std::string_view stem(std::string_view path) {
-  const std::string_view name = sys::fileName(path);
-  return name.substr(0, name.size() - sys::fileExtension(name).size());
+  const std::string_view name = fileName(path);
+  return name.substr(0, name.size() - fileExtension(name).size());
 }
 
 Status writeFile(const std::string& path, std::string_view text, int mode) {
@@ -79,7 +79,7 @@ std::string makeShortcuts(const std::vector<std::string>& targets, std::string_v
   if (!desktop) return "Could not make the shortcuts: the system names no desktop folder";
   std::vector<std::string> folders{*desktop};
   if (auto programs = sys::shellProgramsDir()) {
-    folders.push_back(sys::joinPath({*programs, port::startMenuFolder(title)}));
+    folders.push_back(joinPath({*programs, port::startMenuFolder(title)}));
   }
   for (const std::string& t : targets) {
     const std::string_view name = stem(t);
@@ -89,7 +89,7 @@ std::string makeShortcuts(const std::vector<std::string>& targets, std::string_v
                               .icon = icon.value_or("")};
     for (const std::string& folder : folders) {
       (void)sys::makeDirs(folder, 0755);  // a folder that cannot be made fails the save
-      const std::string path = sys::joinPath({folder, std::string{name} + ".lnk"});
+      const std::string path = joinPath({folder, std::string{name} + ".lnk"});
       if (auto written = sys::writeShellLink(path, link); !written) {
         return "Could not make the shortcuts: " + written.error().message();
       }
@@ -103,17 +103,17 @@ std::string makeShortcuts(const std::vector<std::string>& targets, std::string_v
 // else the installer's icon. The message to show.
 std::string writeDesktopEntries(const std::vector<std::string>& targets, std::string_view repo,
                                 std::optional<std::string> icon, const App::IconFiles& own) {
-  const std::string dataHome = sys::joinPath({sys::userHomeDir().value_or("."), ".local", "share"});
-  std::vector<std::string> folders{sys::joinPath({dataHome, "applications"})};
+  const std::string dataHome = joinPath({sys::userHomeDir().value_or("."), ".local", "share"});
+  std::vector<std::string> folders{joinPath({dataHome, "applications"})};
   if (auto d = desktopFolder()) folders.push_back(std::move(*d));
   if (!icon) icon = installIcon(own, dataHome, repo);
-  const std::string prefix = sys::lastSlashElement(repo) + "-";
+  const std::string prefix = lastSlashElement(repo) + "-";
   for (const std::string& t : targets) {
     const std::string_view name = stem(t);
     const std::string text = port::desktopEntry(name, t, port::scriptFolder(t), *icon);
     for (const std::string& folder : folders) {
       (void)sys::makeDirs(folder, 0755);
-      const std::string path = sys::joinPath({folder, prefix + port::slug(name) + ".desktop"});
+      const std::string path = joinPath({folder, prefix + port::slug(name) + ".desktop"});
       if (auto written = writeEntry(path, text); !written) {
         return "Could not make the shortcuts: " + written.error().message();
       }
@@ -127,7 +127,7 @@ std::string writeDesktopEntries(const std::vector<std::string>& targets, std::st
 std::optional<std::string> App::portIcon() const {
   const std::string* file = port::forThisSystem(m.Icon);
   if (!file || file->empty()) return std::nullopt;
-  std::string path = sys::joinPath({repoDir(), *file});
+  std::string path = joinPath({repoDir(), *file});
   if (!sys::fileExists(path)) return std::nullopt;
   return path;
 }

@@ -13,7 +13,7 @@ void loadState(App& a) {
   a.st = port::defaultState();
   if (auto bytes = sys::readFile(a.stPath, port::maxStateFile)) decodeStateOver(a.st, *bytes);
   // A relative root would put the build under whatever folder the installer was started in.
-  if (!sys::isAbsolutePath(a.st.Root)) a.st.Root = port::defaultState().Root;
+  if (!isAbsolutePath(a.st.Root)) a.st.Root = port::defaultState().Root;
 }
 
 // The saved folder, else the build folder's copy, else the registry and Steam search. Changes
@@ -23,7 +23,7 @@ void decideGame(App& a) {
     a.found = "The folder you chose before";
     return;
   }
-  if (std::string inBuild = sys::joinPath({a.repoDir(), "game"}); a.m.isGame(inBuild)) {
+  if (std::string inBuild = joinPath({a.repoDir(), "game"}); a.m.isGame(inBuild)) {
     a.st.Game = std::move(inBuild);
     a.found = "Already in the build folder";
     return;

@@ -5,7 +5,7 @@
 
 #include "core/unicode.h"
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 bool isSeparator(char c, PathStyle style) {
@@ -221,4 +221,4 @@ std::string_view fileExtension(std::string_view path) {
   return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
 }
 
-}  // namespace recomp::sys
+}  // namespace recomp

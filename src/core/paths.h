@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace recomp::sys {
+namespace recomp {
 
 // The path rules of a system: posix has only '/'; windows takes '/' and '\\' as separators,
 // writes '\\', and keeps a volume name ("C:", "\\\\host\\share", "\\\\?\\C:") in front.
@@ -54,4 +54,4 @@ std::string_view fileName(std::string_view path);
 // element has no dot.
 std::string_view fileExtension(std::string_view path);
 
-}  // namespace recomp::sys
+}  // namespace recomp

@@ -1,7 +1,7 @@
 // The path rules of the system this build is for.
 #include "core/paths.h"
 
-namespace recomp::sys {
+namespace recomp {
 
 PathStyle nativePathStyle() {
   return PathStyle::windows;
@@ -11,4 +11,4 @@ char pathSeparator() {
   return '\\';
 }
 
-}  // namespace recomp::sys
+}  // namespace recomp

@@ -6,7 +6,7 @@
 
 #include "core/utf8.h"
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 struct CaseRun {
@@ -122,4 +122,4 @@ std::string toLower(std::string_view utf8) {
   return out;
 }
 
-}  // namespace recomp::sys
+}  // namespace recomp

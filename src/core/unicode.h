@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace recomp::sys {
+namespace recomp {
 
 inline constexpr char32_t replacementChar = 0xFFFD;
 
@@ -27,4 +27,4 @@ char32_t toUpper(char32_t cp);
 // code points never changes); an invalid byte becomes U+FFFD.
 std::string toLower(std::string_view utf8);
 
-}  // namespace recomp::sys
+}  // namespace recomp

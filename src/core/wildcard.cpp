@@ -5,7 +5,7 @@
 #include "core/paths.h"
 #include "core/unicode.h"
 
-namespace recomp::sys {
+namespace recomp {
 
 std::optional<WildcardPattern> WildcardPattern::parse(std::string_view pattern,
                                                       std::u32string_view separators) {
@@ -139,4 +139,4 @@ bool hasWildcard(std::string_view text) {
   return text.find_first_of("*?[") != std::string_view::npos;
 }
 
-}  // namespace recomp::sys
+}  // namespace recomp

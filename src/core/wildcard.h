@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace recomp::sys {
+namespace recomp {
 
 class WildcardPattern {
  public:
@@ -57,4 +57,4 @@ bool wildcardMatch(std::string_view pattern, std::string_view name, std::u32stri
 // Whether `text` holds any of the characters that make a pattern: "*", "?", "[".
 bool hasWildcard(std::string_view text);
 
-}  // namespace recomp::sys
+}  // namespace recomp

@@ -173,7 +173,7 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
   const std::size_t count = workersFor(dir->entries.size());
   auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, count);
   if (!plan) return std::unexpected(plan.error());
-  auto tree = sys::TreeWriter::open(sys::cleanPath(dest));
+  auto tree = sys::TreeWriter::open(cleanPath(dest));
   if (!tree) return atDestination(tree.error());
 
   std::vector<Worker> workers;

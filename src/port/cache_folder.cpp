@@ -8,7 +8,7 @@ namespace recomp::port {
 std::string archiveKeepDir() {
   const auto cache = sys::userCacheDir();
   if (!cache) return {};
-  return sys::joinPath({*cache, "forgeway", "archives"});
+  return joinPath({*cache, "forgeway", "archives"});
 }
 
 }  // namespace recomp::port

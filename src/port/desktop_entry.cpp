@@ -53,7 +53,7 @@ std::string execArgument(std::string_view arg) {
 std::string slug(std::string_view s) {
   std::string out;
   bool dash = false;
-  for (const char c : sys::toLower(s)) {
+  for (const char c : toLower(s)) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       if (dash && !out.empty()) out += '-';
       dash = false;
@@ -75,15 +75,15 @@ std::string desktopEntry(std::string_view name, std::string_view target, std::st
 }
 
 std::string iconName(std::string_view repo) {
-  return "forgeway-" + sys::lastSlashElement(repo);
+  return "forgeway-" + lastSlashElement(repo);
 }
 
 std::string iconThemeFile(std::string_view dataHome, std::string_view size, std::string_view name,
                           std::string_view extension) {
   // A freedesktop folder: only systems with POSIX paths have one.
-  return sys::joinPath(
+  return joinPath(
       {dataHome, "icons", "hicolor", size, "apps", std::string{name} + std::string{extension}},
-      sys::PathStyle::posix);
+      PathStyle::posix);
 }
 
 }  // namespace recomp::port

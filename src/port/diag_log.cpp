@@ -14,9 +14,9 @@ namespace recomp::port {
 
 std::string logPath() {
   const auto config = sys::userConfigDir();
-  const std::string folder = sys::joinPath({config ? *config : sys::tempDir(), "forgeway"});
+  const std::string folder = joinPath({config ? *config : sys::tempDir(), "forgeway"});
   (void)sys::makeDirs(folder, 0755);
-  return sys::joinPath({folder, "launcher.log"});
+  return joinPath({folder, "launcher.log"});
 }
 
 void note(std::string_view message) {

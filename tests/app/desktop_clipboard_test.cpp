@@ -37,7 +37,7 @@ class CopyTheLog : public test::UiFixture {
 TEST_F(CopyTheLog, PutsTheLogsEndWithoutTheHomeFolderOnTheClipboard) {
   const std::string home = sys::userHomeDir().value_or("");
   ASSERT_FALSE(home.empty());
-  const char sep = sys::pathSeparator();
+  const char sep = pathSeparator();
   std::string log;
   for (int i = 1; i <= 250; ++i)
     log += "step " + std::to_string(i) + " in " + home + sep + "recomp\n";

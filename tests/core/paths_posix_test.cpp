@@ -2,7 +2,7 @@
 
 #include "core/paths.h"
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 TEST(PosixPaths, NativeStyle) {
@@ -12,4 +12,4 @@ TEST(PosixPaths, NativeStyle) {
 }
 
 }  // namespace
-}  // namespace recomp::sys
+}  // namespace recomp

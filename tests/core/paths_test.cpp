@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 struct CleanCase {
@@ -199,4 +199,4 @@ TEST(PathKey, WindowsNamesAlikeButForCaseShareAKey) {
 }
 
 }  // namespace
-}  // namespace recomp::sys
+}  // namespace recomp

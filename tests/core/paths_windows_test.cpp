@@ -2,7 +2,7 @@
 
 #include "core/paths.h"
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 TEST(WindowsPaths, NativeStyle) {
@@ -12,4 +12,4 @@ TEST(WindowsPaths, NativeStyle) {
 }
 
 }  // namespace
-}  // namespace recomp::sys
+}  // namespace recomp

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 TEST(ToLower, MapsCodePointsBeyondAscii) {
@@ -117,9 +117,9 @@ TEST(Utf8, EncodesInvalidValuesAsReplacement) {
 }
 
 }  // namespace
-}  // namespace recomp::sys
+}  // namespace recomp
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 TEST(Unicode, UpperCasesSingleCodePoints) {
@@ -135,4 +135,4 @@ TEST(Unicode, UpperCasesSingleCodePoints) {
 }
 
 }  // namespace
-}  // namespace recomp::sys
+}  // namespace recomp

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace recomp::sys {
+namespace recomp {
 namespace {
 
 constexpr std::u32string_view posixSeparators = U"/";
@@ -200,4 +200,4 @@ TEST(Wildcard, LongNamesStayCheap) {
 }
 
 }  // namespace
-}  // namespace recomp::sys
+}  // namespace recomp

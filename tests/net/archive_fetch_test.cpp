@@ -1021,7 +1021,7 @@ TEST_F(KeptFetch, AbandonedDownloadsGoAndLiveOnesStay) {
   tmp.write("keep/notes.part", "not a download");
   auto live = sys::File::createHeldTemp(keepDir, "recomp-", ".part");
   ASSERT_TRUE(live) << live.error().message();
-  const std::string liveName{sys::fileName(live->path())};
+  const std::string liveName{fileName(live->path())};
   ASSERT_TRUE(fetch(keeping()));
   EXPECT_THAT(tree(keepDir), ElementsAre("notes.part", keptName, liveName));
   ASSERT_TRUE(live->close());

@@ -143,7 +143,7 @@ TEST(UnzipLinks, WhatStandsInTheFolderIsReplacedNeverFollowed) {
   // them; there the junction tests stand in.
   for (const auto& u : unsupported)
     std::cerr << "not placed: " << u << "\n";
-  if (sys::pathSeparator() == '/') {
+  if (pathSeparator() == '/') {
     EXPECT_THAT(unsupported, ::testing::IsEmpty());
   }
 }

@@ -43,7 +43,7 @@ TEST(UnzipModes, FilesKeepTheirExecuteBitsAndAreAlwaysReadable) {
     ASSERT_TRUE(writeZip(tmp.path("a.zip"), {{"top/" + name, "x", 0100000 | c.entry}}));
     const auto s = unzip(tmp.path("a.zip"), dest);
     ASSERT_TRUE(s) << s.error().message();
-    EXPECT_EQ(permissions(sys::joinPath({dest, name})), c.file) << std::oct << c.entry;
+    EXPECT_EQ(permissions(joinPath({dest, name})), c.file) << std::oct << c.entry;
   }
 }
 

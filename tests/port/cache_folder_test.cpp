@@ -17,7 +17,7 @@ TEST(CacheFolder, ArchivesAreKeptInTheUsersCacheFolder) {
   }
   const auto folder = sys::userCacheDir();
   ASSERT_TRUE(folder);
-  EXPECT_EQ(archiveKeepDir(), sys::joinPath({folder.value_or(""), "forgeway", "archives"}));
+  EXPECT_EQ(archiveKeepDir(), joinPath({folder.value_or(""), "forgeway", "archives"}));
 }
 
 }  // namespace

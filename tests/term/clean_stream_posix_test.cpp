@@ -49,7 +49,7 @@ TEST(CleanStreamConsole, NoLineIsLostAndNoSequenceIsLeft) {
   std::string text;
   for (const auto& piece : pieces) {
     for (std::size_t pos = 0; pos < piece.size();)
-      ASSERT_NE(sys::nextCodePoint(piece, pos), sys::replacementChar) << piece;
+      ASSERT_NE(nextCodePoint(piece, pos), replacementChar) << piece;
     text += piece;
   }
   ASSERT_EQ(text.find('\x1b'), std::string::npos) << text;

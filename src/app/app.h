@@ -51,7 +51,7 @@ inline constexpr int questionScope = 4;
 // the frame operations Layout, Update and Draw. Its fields are grouped by who may touch them:
 // set at start-up and then only read; the UI thread's own; the build's, guarded by `mu`; the
 // screenshot mode's. Background tasks hand UI changes over through `later`.
-struct App final : gfx::Game {
+struct App final : gfx::WindowClient {
   // ---- Set by start-up, read-only after ----------------------------------------------------
   port::manifest m;    // the embedded manifest
   std::string stPath;  // where `st` is saved
@@ -315,7 +315,7 @@ struct App final : gfx::Game {
   std::weak_ptr<sys::FileLock> rootLock;
   std::thread buildTask;  // UI thread
   // Watches the game folder while the window rests on the start screen (UI thread).
-  FolderLook look;
+  GameFolderWatch folderWatch;
   // The picker and release tasks; last, so that they end before the fields they use go.
   Tasks tasks;
 };

@@ -6,7 +6,7 @@
 
 namespace recomp::app {
 
-FolderLook::~FolderLook() {
+GameFolderWatch::~GameFolderWatch() {
   {
     std::lock_guard lock{mu_};
     quit_ = true;
@@ -15,8 +15,8 @@ FolderLook::~FolderLook() {
   if (thread_.joinable()) thread_.join();
 }
 
-void FolderLook::watch(std::function<bool()> test, bool shown, std::function<void()> changed,
-                       std::chrono::milliseconds every) {
+void GameFolderWatch::watch(std::function<bool()> test, bool shown, std::function<void()> changed,
+                            std::chrono::milliseconds every) {
   bool started = false;
   {
     std::lock_guard lock{mu_};
@@ -31,14 +31,14 @@ void FolderLook::watch(std::function<bool()> test, bool shown, std::function<voi
   if (started) wake_.notify_all();
 }
 
-void FolderLook::stop() {
+void GameFolderWatch::stop() {
   std::lock_guard lock{mu_};
   active_ = false;
   test_ = {};
   changed_ = {};
 }
 
-void FolderLook::run() {
+void GameFolderWatch::run() {
   const sys::CrashStack crashStack;
   std::unique_lock lock{mu_};
   while (!quit_) {

@@ -12,12 +12,12 @@
 
 namespace recomp::app {
 
-class FolderLook {
+class GameFolderWatch {
  public:
-  FolderLook() = default;
-  FolderLook(const FolderLook&) = delete;
-  FolderLook& operator=(const FolderLook&) = delete;
-  ~FolderLook();
+  GameFolderWatch() = default;
+  GameFolderWatch(const GameFolderWatch&) = delete;
+  GameFolderWatch& operator=(const GameFolderWatch&) = delete;
+  ~GameFolderWatch();
 
   // From now on, once every `every`, asks `test` (on the look's thread); the first time its
   // answer differs from `shown`, calls `changed` (there too) and stops looking. A later call

@@ -73,7 +73,7 @@ int run(int argc, char** argv) {
                                    .ticksPerSecond = 30,
                                    .wake = &a.wakeLine,
                                    .icon = a.icon.png256};
-  if (auto ran = gfx::runGame(a, window); !ran) app::fatal(ran.error());
+  if (auto ran = gfx::runWindow(a, window); !ran) app::fatal(ran.error());
   // The loop ended normally. Background tasks may still use the record, so it is never
   // destroyed: the process ends without waiting for them.
   [[maybe_unused]] app::App* kept = made->release();

@@ -1,4 +1,4 @@
-// The loop of runGame on SDL: one window whose surface shows the canvas, refreshed only where
+// The loop of runWindow on SDL: one window whose surface shows the canvas, refreshed only where
 // a frame's commands differ from the last frame's.
 #include "gfx/window.h"
 
@@ -116,7 +116,7 @@ class WindowHost final : public Host {
   void handle(const SDL_Event& e) {
     if (const auto press = pads_.handle(e)) padPresses_.push_back(*press);
     switch (e.type) {
-      case SDL_QUIT:  // SIGINT, SIGTERM; never the window's close (see runGame)
+      case SDL_QUIT:  // SIGINT, SIGTERM; never the window's close (see runWindow)
         quitRequested_ = true;
         break;
       case SDL_DISPLAYEVENT:
@@ -294,7 +294,7 @@ class WindowHost final : public Host {
 
 }  // namespace
 
-Status runGame(Game& game, const WindowSettings& settings) {
+Status runWindow(WindowClient& client, const WindowSettings& settings) {
   prepareWindowSystem();
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -366,13 +366,13 @@ Status runGame(Game& game, const WindowSettings& settings) {
 
     lastTick = Clock::now();
     host.beginTick();
-    const Size size = game.Layout(host, settings.width, settings.height);
-    auto flow = game.Update(host);
+    const Size size = client.Layout(host, settings.width, settings.height);
+    auto flow = client.Update(host);
     if (!flow) return std::unexpected(flow.error());
     if (*flow == Flow::terminate) return {};
     host.endTick();
     DrawList frame(size.width, size.height);
-    game.Draw(host, frame);
+    client.Draw(host, frame);
     if (auto shown = host.present(std::move(frame)); !shown) return shown;
     host.showCursor();
 

@@ -1,4 +1,4 @@
-// The window and its fixed-rate loop, as the program sees them: a game with three frame
+// The window and its fixed-rate loop, as the program sees them: a client with three frame
 // operations that the loop calls on the thread that runs it.
 #pragma once
 
@@ -80,9 +80,9 @@ class Host {
 // What Update tells the loop: go on, or the termination marker, which ends the loop normally.
 enum class Flow { proceed, terminate };
 
-class Game {
+class WindowClient {
  public:
-  virtual ~Game() = default;
+  virtual ~WindowClient() = default;
   // The size of the screen image in device pixels for a window of the given logical size.
   virtual Size Layout(Host& host, int outsideWidth, int outsideHeight) = 0;
   // One tick; an error ends the loop with that error.
@@ -104,6 +104,6 @@ struct WindowSettings {
 // Layout, Update and Draw in that order; the close button only sets closeRequested. Between
 // ticks the thread sleeps in the window system's event wait, a tick period or as long as the
 // last tick allowed (Host::rest).
-Status runGame(Game& game, const WindowSettings& settings);
+Status runWindow(WindowClient& client, const WindowSettings& settings);
 
 }  // namespace recomp::gfx

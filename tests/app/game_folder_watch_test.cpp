@@ -50,7 +50,7 @@ class Look : public ::testing::Test {
     ASSERT_GE(looks, until);
   }
 
-  FolderLook look;  // last: it ends before the fields its callbacks use
+  GameFolderWatch look;  // last: it ends before the fields its callbacks use
 };
 
 TEST_F(Look, CallsBackOnceWhenTheAnswerDiffersFromWhatIsShown) {

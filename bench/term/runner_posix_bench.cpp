@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "term/kill.h"
 #include "term/runner.h"
 
 namespace {

@@ -31,6 +31,7 @@
 #include "sys/disk_space.h"
 #include "sys/file.h"
 #include "sys/file_lock.h"
+#include "term/kill.h"
 #include "term/runner.h"
 #include "ui/kit.h"
 

@@ -22,6 +22,7 @@
 #include "sys/fs.h"
 #include "sys/tree_writer.h"
 #include "term/clean_stream.h"
+#include "term/kill.h"
 #include "term/runner.h"
 
 namespace recomp::app {

@@ -22,6 +22,7 @@
 #include "sys/os/exit_code_posix.h"
 #include "sys/os/fd_posix.h"
 #include "sys/os/system_error_posix.h"
+#include "term/kill.h"
 #include "term/runner.h"
 
 namespace recomp::term {

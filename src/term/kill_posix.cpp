@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "sys/os/fd_posix.h"
-#include "term/runner.h"
+#include "term/kill.h"
 
 namespace recomp::term {
 

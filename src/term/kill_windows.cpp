@@ -10,7 +10,7 @@
 #include "sys/os/handle_windows.h"
 #include "sys/process.h"
 #include "term/job_windows.h"
-#include "term/runner.h"
+#include "term/kill.h"
 
 namespace recomp::term {
 

@@ -1,5 +1,5 @@
 // Running a command in a console of its own (a pseudo console on Windows, a pseudo terminal
-// elsewhere) and ending it with everything it started.
+// elsewhere); term/kill.h ends it with everything it started.
 //
 // The calling order: Start; keep Pid where Kill can find it; Read until it reports the end or
 // an error; Wait once. Kill may be called from any thread at any time.
@@ -82,9 +82,5 @@ class Proc {
 // inside a new console of kConsoleColumns by kConsoleRows. The command inherits the program's
 // environment. On failure nothing is left behind: no pipe, console or process.
 Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const std::string> args);
-
-// Ends the process `pid` and all its descendants at once, also those that moved into a
-// process group of their own. Safe for a process that has already ended; reports nothing.
-void Kill(std::int64_t pid);
 
 }  // namespace recomp::term

@@ -27,6 +27,7 @@
 #include "sys/os/system_error_posix.h"
 #include "sys/search_path.h"
 #include "term/keeper_posix.h"
+#include "term/kill.h"
 #include "term/runner.h"
 
 namespace recomp::term {

@@ -17,6 +17,7 @@
 
 #include "support/temp_dir.h"
 #include "sys/os/fd_posix.h"
+#include "term/kill.h"
 #include "term/runner.h"
 #include "term/runner_support.h"
 

@@ -11,6 +11,7 @@
 #include "support/console_windows.h"
 #include "sys/os/handle_windows.h"
 #include "term/clean.h"
+#include "term/kill.h"
 #include "term/runner.h"
 #include "term/runner_support.h"
 

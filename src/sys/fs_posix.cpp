@@ -241,6 +241,16 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned m
   return {};
 }
 
+Status setMode(std::string_view path, unsigned mode) {
+  const std::string p{path};
+  if (::chmod(p.c_str(), static_cast<mode_t>(mode)) != 0) return failed("chmod", path, errno);
+  return {};
+}
+
+bool removeFile(std::string_view path) {
+  return ::unlink(std::string{path}.c_str()) == 0;
+}
+
 Status renameFile(std::string_view from, std::string_view to) {
   const auto f = cPath(from);
   const auto t = cPath(to);

@@ -126,7 +126,7 @@ std::vector<std::size_t> cutPoints(std::string_view in) {
 std::u32string decoded(std::string_view s) {
   std::u32string chars;
   for (std::size_t pos = 0; pos < s.size();)
-    chars += nextCodePoint(s, pos);
+    chars += recomp::nextCodePoint(s, pos);
   return chars;
 }
 

@@ -83,7 +83,7 @@ std::vector<std::string> reference(const std::string& pattern) {
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
         if (recomp::fuzz::referenceMatch(elements[k], name, U"/")) {
-          next.push_back(joinPath({dir, name}));
+          next.push_back(recomp::joinPath({dir, name}));
         }
       }
     }

@@ -33,7 +33,7 @@ namespace {
 std::string validText(std::string_view piece) {
   std::string text;
   for (std::size_t at = 0; at < piece.size();)
-    appendUtf8(text, nextCodePoint(piece, at));
+    recomp::appendUtf8(text, recomp::nextCodePoint(piece, at));
   return text;
 }
 

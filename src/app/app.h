@@ -101,6 +101,10 @@ struct App final : gfx::WindowClient {
   std::deque<std::string> lines{std::string{}};  // transcript; the last element is the open line
   std::int64_t step = 0;
   std::int64_t steps = 0;
+  // The progress screen's label over the bar (the contract's name): the setup's step text
+  // once a step line came, and before that the build's own words for where it stands (the
+  // source being downloaded or unpacked with its figures, a wait before a retry, the setup
+  // starting).
   std::string stepText;
   // Where the build stands before the setup's first step line, for the one bar over the whole
   // build (port/progress.h): how many sources, which one is being put in place, whether the
@@ -179,15 +183,16 @@ struct App final : gfx::WindowClient {
   // Sets `reason` under `mu` (with a generation: only while that build is the current one).
   void setReason(std::string s, std::uint64_t gen = anyBuild);
 
-  // Ends a process tree; Cancel and the window's close use it for a running setup (tests
-  // replace it).
+  // ---- The system's services that the build calls, replaced by tests --------------------
+  // Ends a process tree; Cancel and the window's close use it for a running setup
+  // (build_run.cpp).
   std::function<void(std::int64_t)> kill = term::Kill;
   // The free space of a folder's drive, asked before a source is downloaded and unpacked
-  // (tests replace it).
+  // (build_fetch.cpp).
   std::function<Result<sys::DiskSpace>(std::string_view)> diskSpace = sys::diskSpace;
-  // How downloads meet a bad connection (tests make the waits short).
+  // How downloads meet a bad connection (build_fetch.cpp; tests make the waits short).
   net::RetryPlan fetchRetry;
-  // The clock that measures how long the setup has run (tests replace it).
+  // The clock that measures how long the setup has run (build_run.cpp, screen_question.cpp).
   std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 
   // ---- screen_frame.cpp: the frame operations ----------------------------------------------
@@ -288,7 +293,8 @@ struct App final : gfx::WindowClient {
   void waitForBuild();
 
  private:
-  void appendTranscript(std::string_view s);  // the transcript part of `out`; `mu` held
+  // build_transcript.cpp: the transcript part of `out`; `mu` held.
+  void appendTranscript(std::string_view s);
   // build_run.cpp: kills the running setup's tree, if any, without holding `mu` while it
   // waits; the build task's run and end.
   void killSetup();
@@ -299,7 +305,8 @@ struct App final : gfx::WindowClient {
   Status fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
                      const std::string& dir, std::uint64_t room);
   // build_run.cpp: a line of the build's own for the transcript and its log, whose first
-  // failure to be written is kept in the job.
+  // failure to be written is kept in the job; and the build task's end with the setup's exit
+  // code (or -1): the reason, both logs' last lines, and the result closure queued in `later`.
   void say(BuildJob& job, std::string_view s);
   void finish(std::int64_t code, BuildJob& job);
 

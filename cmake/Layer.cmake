@@ -1,10 +1,15 @@
-# add_layer(<name> [DEPS <targets...>])
-# A layer is a static library made of the .cpp files of src/<name>/. Files ending in
+# add_layer(<name> [FOLDERS <subfolders...>] [DEPS <targets...>])
+# A layer is a static library made of the .cpp files of src/<name>/ and of its FOLDERS (the
+# layer's internal helpers, included as "<name>/<folder>/file.h"). Files ending in
 # _windows.cpp are built only for Windows, files ending in _posix.cpp only elsewhere, so
 # platform code lives in its own files and shared logic has no #ifdef.
 function(add_layer name)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(L "" "" "FOLDERS;DEPS" ${ARGN})
+  set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(folder IN LISTS L_FOLDERS)
+    list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   filter_platform_sources(sources)
   add_library(recomp_${name} STATIC ${sources})
   target_link_libraries(recomp_${name} PUBLIC recomp_core ${L_DEPS})

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check.h"
-#include "sys/unicode.h"
+#include "core/unicode.h"
 #include "term/clean.h"
 #include "term/clean_stream.h"
 
@@ -126,7 +126,7 @@ std::vector<std::size_t> cutPoints(std::string_view in) {
 std::u32string decoded(std::string_view s) {
   std::u32string chars;
   for (std::size_t pos = 0; pos < s.size();)
-    chars += recomp::sys::nextCodePoint(s, pos);
+    chars += recomp::nextCodePoint(s, pos);
   return chars;
 }
 

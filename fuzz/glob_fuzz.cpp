@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "check.h"
+#include "core/paths.h"
 #include "sys/fs.h"
-#include "sys/glob.h"
-#include "sys/paths.h"
+#include "sys/wildcard_expand.h"
 #include "wildcard_reference.h"
 
 namespace {
@@ -83,7 +83,7 @@ std::vector<std::string> reference(const std::string& pattern) {
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
         if (recomp::fuzz::referenceMatch(elements[k], name, U"/")) {
-          next.push_back(recomp::sys::joinPath({dir, name}));
+          next.push_back(recomp::joinPath({dir, name}));
         }
       }
     }

@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "check.h"
+#include "core/unicode.h"
 #include "port/step_line.h"
 #include "port/transcript.h"
 #include "port/transcript_line.h"
 #include "split.h"
-#include "sys/unicode.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ namespace {
 std::string validText(std::string_view piece) {
   std::string text;
   for (std::size_t at = 0; at < piece.size();)
-    recomp::sys::appendUtf8(text, recomp::sys::nextCodePoint(piece, at));
+    recomp::appendUtf8(text, recomp::nextCodePoint(piece, at));
   return text;
 }
 

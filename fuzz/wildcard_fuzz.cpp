@@ -5,8 +5,8 @@
 #include <string>
 
 #include "check.h"
+#include "core/wildcard.h"
 #include "split.h"
-#include "sys/wildcard.h"
 #include "wildcard_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pattern.size() > 256 || name.size() > 1024)
     return -1;  // the reference's table grows with both
 
-  const auto parsed = recomp::sys::WildcardPattern::parse(pattern, separators);
+  const auto parsed = recomp::WildcardPattern::parse(pattern, separators);
   const bool wellFormed = recomp::fuzz::parseReference(pattern).has_value();
-  const bool got = recomp::sys::wildcardMatch(pattern, name, separators);
+  const bool got = recomp::wildcardMatch(pattern, name, separators);
   const bool want = recomp::fuzz::referenceMatch(pattern, name, separators);
   if (parsed.has_value() != wellFormed || got != want || (parsed && parsed->matches(name) != got)) {
     recomp::fuzz::printEscaped("pattern", pattern);

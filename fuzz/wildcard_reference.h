@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::fuzz {
 
@@ -27,7 +27,7 @@ struct RefItem {
 inline std::u32string codePoints(std::string_view s) {
   std::u32string out;
   for (std::size_t pos = 0; pos < s.size();)
-    out.push_back(sys::nextCodePoint(s, pos));
+    out.push_back(nextCodePoint(s, pos));
   return out;
 }
 

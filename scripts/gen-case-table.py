@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/sys/lower_table.inc (or with --upper upper_table.inc): a simple case mapping of
+"""Writes src/core/lower_table.inc (or with --upper upper_table.inc): a simple case mapping of
 UnicodeData.txt as runs.
 
 A run {lo, hi, stride, delta} maps every code point lo, lo+stride, ..., hi to itself plus
@@ -7,8 +7,8 @@ delta; runs are sorted and do not overlap, so a binary search finds the one that
 point. Debian's unicode-data package provides the input:
 
     apt-get install unicode-data
-    scripts/gen-case-table.py > src/sys/lower_table.inc
-    scripts/gen-case-table.py --upper > src/sys/upper_table.inc
+    scripts/gen-case-table.py > src/core/lower_table.inc
+    scripts/gen-case-table.py --upper > src/core/upper_table.inc
 """
 
 import argparse

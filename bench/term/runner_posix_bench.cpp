@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "term/proc.h"
+#include "term/kill.h"
+#include "term/runner.h"
 
 namespace {
 

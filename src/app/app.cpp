@@ -1,7 +1,7 @@
 #include "app/app.h"
 
+#include "core/paths.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 
@@ -11,7 +11,7 @@ std::string App::repoDir() const {
 
 void App::save() const {
   // Only the folder of stPath is made; a failure anywhere leaves the old file as it was.
-  const auto slash = stPath.find_last_of(sys::pathSeparator());
+  const auto slash = stPath.find_last_of(pathSeparator());
   if (slash != std::string::npos && slash > 0) (void)sys::makeDirs(stPath.substr(0, slash), 0755);
   (void)sys::writeFileAtomic(stPath, encodeState(st), 0644);
 }

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/folder_look.h"
+#include "app/game_folder_watch.h"
 #include "app/tasks.h"
 #include "gfx/clipboard.h"
 #include "gfx/draw_list.h"
 #include "gfx/face_source.h"
-#include "gfx/game.h"
 #include "gfx/wake_line.h"
+#include "gfx/window.h"
 #include "net/archive.h"
 #include "port/build_place.h"
 #include "port/manifest.h"
@@ -35,7 +35,8 @@
 #include "sys/file.h"
 #include "sys/file_lock.h"
 #include "sys/outside_bar.h"
-#include "term/proc.h"
+#include "term/kill.h"
+#include "term/runner.h"
 #include "ui/kit.h"
 
 namespace recomp::app {
@@ -55,7 +56,7 @@ inline constexpr int questionScope = 4;
 // the frame operations Layout, Update and Draw. Its fields are grouped by who may touch them:
 // set at start-up and then only read; the UI thread's own; the build's, guarded by `mu`; the
 // screenshot mode's. Background tasks hand UI changes over through `later`.
-struct App final : gfx::Game {
+struct App final : gfx::WindowClient {
   // ---- Set by start-up, read-only after ----------------------------------------------------
   port::manifest m;    // the embedded manifest
   std::string stPath;  // where `st` is saved
@@ -187,15 +188,16 @@ struct App final : gfx::Game {
   // Sets `reason` under `mu` (with a generation: only while that build is the current one).
   void setReason(std::string s, std::uint64_t gen = anyBuild);
 
-  // Ends a process tree; Cancel and the window's close use it for a running setup (tests
-  // replace it).
+  // ---- The system's services that the build calls, replaced by tests --------------------
+  // Ends a process tree; Cancel and the window's close use it for a running setup
+  // (build_run.cpp).
   std::function<void(std::int64_t)> kill = term::Kill;
   // The free space of a folder's drive, asked before a source is downloaded and unpacked
-  // (tests replace it).
+  // (build_fetch.cpp).
   std::function<Result<sys::DiskSpace>(std::string_view)> diskSpace = sys::diskSpace;
-  // How downloads meet a bad connection (tests make the waits short).
+  // How downloads meet a bad connection (build_fetch.cpp; tests make the waits short).
   net::RetryPlan fetchRetry;
-  // The clock that measures how long the setup has run (tests replace it).
+  // The clock that measures how long the setup has run (build_run.cpp, screen_question.cpp).
   std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 
   // ---- screen_frame.cpp: the frame operations ----------------------------------------------
@@ -321,7 +323,8 @@ struct App final : gfx::Game {
   Status fetchSource(BuildJob& job, const std::string& repo, const std::string& ref,
                      const std::string& dir, std::uint64_t room);
   // build_run.cpp: a line of the build's own for the transcript and its log, whose first
-  // failure to be written is kept in the job.
+  // failure to be written is kept in the job; and the build task's end with the setup's exit
+  // code (or -1): the reason, both logs' last lines, and the result closure queued in `later`.
   void say(BuildJob& job, std::string_view s);
   void finish(std::int64_t code, BuildJob& job);
 
@@ -338,7 +341,7 @@ struct App final : gfx::Game {
   std::weak_ptr<sys::FileLock> rootLock;
   std::thread buildTask;  // UI thread
   // Watches the game folder while the window rests on the start screen (UI thread).
-  FolderLook look;
+  GameFolderWatch folderWatch;
   // The picker and release tasks; last, so that they end before the fields they use go.
   Tasks tasks;
 };

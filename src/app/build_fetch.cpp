@@ -7,11 +7,12 @@
 
 #include "app/app.h"
 #include "app/build_fetch_progress.h"
+#include "core/paths.h"
 #include "net/archive.h"
 #include "port/fetch_reason.h"
 #include "port/log_text.h"
 #include "port/transfer_text.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::app {
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "port/diag_log.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 
@@ -17,9 +17,9 @@ std::optional<port::OverGame> App::overGame() const {
   };
   if (auto over = check(repoDir(), true)) return over;
   for (const auto& source : m.Sources) {
-    if (auto over = check(sys::joinPath({st.Root, source.Dir}), false)) return over;
+    if (auto over = check(joinPath({st.Root, source.Dir}), false)) return over;
   }
-  return check(sys::joinPath({st.Root, "logs"}), false);
+  return check(joinPath({st.Root, "logs"}), false);
 }
 
 std::optional<std::shared_ptr<sys::FileLock>> App::holdBuildRoot() {
@@ -27,7 +27,7 @@ std::optional<std::shared_ptr<sys::FileLock>> App::holdBuildRoot() {
   const std::string path = port::buildLockPath(st.Root, m.Repo);
   // An earlier build of this window that still runs holds it already: the new one waits for
   // that task before it touches the folders.
-  if (auto held = rootLock.lock(); held && sys::pathKey(held->path()) == sys::pathKey(path)) {
+  if (auto held = rootLock.lock(); held && pathKey(held->path()) == pathKey(path)) {
     return held;
   }
   auto taken = sys::FileLock::tryTake(path);

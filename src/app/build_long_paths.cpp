@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "core/paths.h"
 #include "port/long_path_note.h"
 #include "sys/fs.h"
 #include "sys/long_paths.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -19,7 +19,7 @@ std::string deepestPath(const std::string& root) {
     const std::string folder = std::move(folders.back());
     folders.pop_back();
     for (const sys::DirEntry& entry : sys::listDir(folder)) {
-      std::string path = sys::joinPath({folder, entry.name});
+      std::string path = joinPath({folder, entry.name});
       if (const std::size_t length = port::windowsPathLength(path); length > deepestLength) {
         deepestLength = length;
         deepest = path;

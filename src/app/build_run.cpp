@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/build_long_paths.h"
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "port/build_log_name.h"
 #include "port/build_reason.h"
@@ -17,10 +18,10 @@
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/tree_writer.h"
 #include "term/clean_stream.h"
-#include "term/proc.h"
+#include "term/kill.h"
+#include "term/runner.h"
 
 namespace recomp::app {
 namespace {
@@ -74,14 +75,14 @@ void App::build() {
   job->start = now;
   currentJob = job;
 
-  const std::string logs = sys::joinPath({st.Root, "logs"});
+  const std::string logs = joinPath({st.Root, "logs"});
   (void)sys::makeDirs(logs, 0755);
   // The earlier build of the same second may still be writing to its log.
   const auto taken = [&](const std::string& name) {
-    return sys::fileExists(sys::joinPath({logs, name}));
+    return sys::fileExists(joinPath({logs, name}));
   };
   const sys::LocalTime started = sys::localTime(std::chrono::system_clock::to_time_t(now));
-  logPath = sys::joinPath({logs, port::buildLogName(m.Repo, started, taken)});
+  logPath = joinPath({logs, port::buildLogName(m.Repo, started, taken)});
   if (auto f = sys::File::createNew(logPath, 0666)) {
     job->log = std::move(*f);
     (void)job->log.write(
@@ -138,12 +139,12 @@ std::int64_t App::runBuild(BuildJob& job) {
     std::uint64_t room = 0;  // what the setup needs beside the source's own files
   };
   std::vector<SourceItem> sources{{m.Repo, std::string{port::commit}, job.buildDir, m.SetupSpace}};
-  const std::string below = sys::cleanPath(job.root) + sys::pathSeparator();
+  const std::string below = cleanPath(job.root) + pathSeparator();
   for (const auto& s : m.Sources) {
-    const std::string dir = sys::joinPath({job.root, s.Dir});
+    const std::string dir = joinPath({job.root, s.Dir});
     // The folders between the root and a source's own are made as unpacking makes its own:
     // a link that an earlier setup left there is replaced, not followed out of the root.
-    const auto cut = dir.find_last_of(sys::pathSeparator());
+    const auto cut = dir.find_last_of(pathSeparator());
     if (dir.starts_with(below) && cut > below.size()) {
       (void)sys::TreeWriter::makeBelow(
           job.root, std::string_view{dir}.substr(below.size(), cut - below.size()));

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "port/shared_log.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 #include "sys/user_name.h"
 
 namespace recomp::app {
@@ -17,7 +18,7 @@ port::LogOwner logOwner() {
   port::LogOwner owner;
   if (auto home = sys::userHomeDir()) {
     owner.home = *home;
-    const std::string_view last = sys::fileName(*home);
+    const std::string_view last = fileName(*home);
     if (!last.empty()) owner.names.emplace_back(last);
   }
   if (auto name = sys::userName()) owner.names.push_back(*name);
@@ -32,7 +33,7 @@ void App::copyLog(const std::string& path) {
     msg = "Could not copy the log: " + log.error().message();
     return;
   }
-  const std::string shared = port::sharedLog(*log, logOwner(), sys::nativePathStyle());
+  const std::string shared = port::sharedLog(*log, logOwner(), nativePathStyle());
   if (auto copied = copyText(shared); !copied) {
     msg = "Could not copy the log: " + copied.error().message();
     return;

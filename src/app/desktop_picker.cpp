@@ -4,9 +4,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "sys/folder_dialog.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::app {
 namespace {

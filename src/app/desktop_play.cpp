@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/paths.h"
+#include "core/unicode.h"
 #include "port/build_info.h"
 #include "port/launch_scripts.h"
 #include "sys/command_line.h"
-#include "sys/paths.h"
 #include "sys/process.h"
 #include "sys/shell_open.h"
-#include "sys/unicode.h"
 
 namespace recomp::app {
 
@@ -20,7 +20,7 @@ void App::findLaunchers() {
 void App::play(const std::string& p) {
   const std::string folder = port::scriptFolder(p);
   if constexpr (port::windows) {
-    if (sys::toLower(sys::fileExtension(p)) == ".lnk") {
+    if (toLower(fileExtension(p)) == ".lnk") {
       // The shell follows a shortcut to its target; no command text is made of the name.
       if (auto opened = sys::shellOpen(p, folder); !opened) {
         msg = "Could not start it: " + opened.error().message();
@@ -31,7 +31,7 @@ void App::play(const std::string& p) {
   // The script starts in its own folder, so a relative path (a relative build root) would name
   // nothing from there: the script is then named from its own folder.
   const std::string named =
-      sys::isAbsolutePath(p) ? p : (port::windows ? ".\\" : "./") + std::string{sys::fileName(p)};
+      isAbsolutePath(p) ? p : (port::windows ? ".\\" : "./") + std::string{fileName(p)};
   sys::ProcessOptions options;
   options.dir = folder;
   std::string program;

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "port/launch_scripts.h"
 #include "port/manifest.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/shortcut.h"
 
 namespace recomp::app {
@@ -13,7 +13,7 @@ namespace recomp::app {
 std::optional<std::string> App::portIcon() const {
   const std::string* file = port::forThisSystem(m.Icon);
   if (!file || file->empty()) return std::nullopt;
-  std::string path = sys::joinPath({repoDir(), *file});
+  std::string path = joinPath({repoDir(), *file});
   if (!sys::fileExists(path)) return std::nullopt;
   return path;
 }

@@ -25,7 +25,7 @@
 #include "port/diag_log.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
-#include "sys/direct_call_posix.h"
+#include "sys/os/direct_call_posix.h"
 #include "sys/search_path.h"
 #include "sys/stack_trace.h"
 

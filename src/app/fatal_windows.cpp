@@ -20,8 +20,8 @@
 #include "port/diag_log.h"
 #include "sys/clock.h"
 #include "sys/crash_stack.h"
+#include "sys/os/utf16.h"
 #include "sys/stack_trace.h"
-#include "sys/utf16.h"
 
 namespace recomp::app {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/fatal.h"
 #include "app/startup.h"
 #include "gfx/font_fallback.h"
-#include "gfx/game.h"
+#include "gfx/window.h"
 #include "port/build_info.h"
 #include "port/diag_log.h"
 #include "port/flags.h"
@@ -73,7 +73,7 @@ int run(int argc, char** argv) {
                                    .ticksPerSecond = 30,
                                    .wake = &a.wakeLine,
                                    .icon = a.icon.png256};
-  if (auto ran = gfx::runGame(a, window); !ran) app::fatal(ran.error());
+  if (auto ran = gfx::runWindow(a, window); !ran) app::fatal(ran.error());
   // The loop ended normally. Background tasks may still use the record, so it is never
   // destroyed: the process ends without waiting for them.
   [[maybe_unused]] app::App* kept = made->release();

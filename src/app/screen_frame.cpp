@@ -107,10 +107,11 @@ void App::pace(gfx::Host& host) {
   }
   // An empty game folder never holds the game: nothing to look at.
   if (!moving && scr == screenStart && !st.Game.empty()) {
-    look.watch([game = m.Game, folder = st.Game] { return port::isGameFolder(game, folder); },
-               m.isGame(st.Game), [this] { wakeLine.wake(); }, gameFolderLook);
+    folderWatch.watch(
+        [game = m.Game, folder = st.Game] { return port::isGameFolder(game, folder); },
+        m.isGame(st.Game), [this] { wakeLine.wake(); }, gameFolderLook);
   } else {
-    look.stop();
+    folderWatch.stop();
   }
   if (!moving) host.rest(gfx::restForever);
 }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "port/build_info.h"
 #include "port/launch_scripts.h"
 #include "port/manifest.h"
 #include "port/transcript_line.h"
-#include "sys/paths.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 

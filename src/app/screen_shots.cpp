@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "core/paths.h"
 #include "gfx/canvas.h"
 #include "gfx/png.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::app {
 namespace {
@@ -55,11 +56,10 @@ std::string sampleName(std::string_view entry) {
 // A Steam library folder under the temporary folder with empty files for every entry; errors
 // are ignored, so a file that cannot be made leaves the game not found.
 std::string makeSampleGame(const port::manifest& m) {
-  std::string dir =
-      sys::joinPath({sys::tempDir(), "SteamLibrary", "steamapps", "common", m.Game.Steam});
+  std::string dir = joinPath({sys::tempDir(), "SteamLibrary", "steamapps", "common", m.Game.Steam});
   (void)sys::makeDirs(dir, 0755);
   for (const std::string& entry : m.Game.Files) {
-    (void)sys::File::create(sys::joinPath({dir, sampleName(entry)}), 0644);
+    (void)sys::File::create(joinPath({dir, sampleName(entry)}), 0644);
   }
   return dir;
 }
@@ -95,8 +95,8 @@ void App::shotScene() {
       break;
     case 4:
       scr = screenDone;
-      launchers = {sys::joinPath({repoDir(), "Ashen Tide (recomp).cmd"}),
-                   sys::joinPath({repoDir(), "Ember Coast 2 (recomp).cmd"})};
+      launchers = {joinPath({repoDir(), "Ashen Tide (recomp).cmd"}),
+                   joinPath({repoDir(), "Ember Coast 2 (recomp).cmd"})};
       break;
     case 5:
       scr = screenFail;
@@ -119,7 +119,7 @@ void App::saveShot(const gfx::DrawList& target) {
   gfx::Canvas image(target.width(), target.height());
   gfx::rasterise(target, image, image.bounds());
   (void)sys::makeDirs(shots, 0755);
-  const std::string path = sys::joinPath({shots, fmt::format("screen-{}.png", shotN)});
+  const std::string path = joinPath({shots, fmt::format("screen-{}.png", shotN)});
   if (auto file = sys::File::create(path, 0666)) {
     if (auto png = gfx::encodePng(image)) (void)file->write(*png);
     (void)file->close();

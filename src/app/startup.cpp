@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "port/cache_folder.h"
 #include "sys/desktop_entry.h"
 #include "sys/desktop_notice.h"
 #include "sys/env.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -15,7 +15,7 @@ void loadState(App& a) {
   a.st = port::defaultState();
   if (auto bytes = sys::readFile(a.stPath, port::maxStateFile)) decodeStateOver(a.st, *bytes);
   // A relative root would put the build under whatever folder the installer was started in.
-  if (!sys::isAbsolutePath(a.st.Root)) a.st.Root = port::defaultState().Root;
+  if (!isAbsolutePath(a.st.Root)) a.st.Root = port::defaultState().Root;
 }
 
 // The saved folder, else the build folder's copy, else the registry and Steam search. Changes
@@ -25,7 +25,7 @@ void decideGame(App& a) {
     a.found = "The folder you chose before";
     return;
   }
-  if (std::string inBuild = sys::joinPath({a.repoDir(), "game"}); a.m.isGame(inBuild)) {
+  if (std::string inBuild = joinPath({a.repoDir(), "game"}); a.m.isGame(inBuild)) {
     a.st.Game = std::move(inBuild);
     a.found = "Already in the build folder";
     return;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "gfx/game.h"
+#include "gfx/window.h"
 
 namespace recomp::gfx {
 

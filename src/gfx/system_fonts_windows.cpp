@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gfx/system_fonts.h"
-#include "sys/com_windows.h"
+#include "sys/os/com_windows.h"
 
 namespace recomp::gfx {
 namespace {

@@ -1,5 +1,7 @@
-// The loop of runGame on SDL: one window whose surface shows the canvas, refreshed only where
+// The loop of runWindow on SDL: one window whose surface shows the canvas, refreshed only where
 // a frame's commands differ from the last frame's.
+#include "gfx/window.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "gfx/display_dpi.h"
-#include "gfx/game.h"
 #include "gfx/input.h"
 #include "gfx/native_window.h"
 #include "gfx/png.h"
@@ -119,7 +120,7 @@ class WindowHost final : public Host {
   void handle(const SDL_Event& e) {
     if (const auto press = pads_.handle(e)) padPresses_.push_back(*press);
     switch (e.type) {
-      case SDL_QUIT:  // SIGINT, SIGTERM; never the window's close (see runGame)
+      case SDL_QUIT:  // SIGINT, SIGTERM; never the window's close (see runWindow)
         quitRequested_ = true;
         break;
       case SDL_DISPLAYEVENT:
@@ -297,7 +298,7 @@ class WindowHost final : public Host {
 
 }  // namespace
 
-Status runGame(Game& game, const WindowSettings& settings) {
+Status runWindow(WindowClient& client, const WindowSettings& settings) {
   prepareWindowSystem();
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -369,13 +370,13 @@ Status runGame(Game& game, const WindowSettings& settings) {
 
     lastTick = Clock::now();
     host.beginTick();
-    const Size size = game.Layout(host, settings.width, settings.height);
-    auto flow = game.Update(host);
+    const Size size = client.Layout(host, settings.width, settings.height);
+    auto flow = client.Update(host);
     if (!flow) return std::unexpected(flow.error());
     if (*flow == Flow::terminate) return {};
     host.endTick();
     DrawList frame(size.width, size.height);
-    game.Draw(host, frame);
+    client.Draw(host, frame);
     if (auto shown = host.present(std::move(frame)); !shown) return shown;
     host.showCursor();
 

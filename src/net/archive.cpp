@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive_plan.h"
 #include "net/zip_directory.h"
 #include "sys/crash_stack.h"
-#include "sys/paths.h"
 #include "sys/tree_writer.h"
 
 namespace recomp::net {
@@ -173,7 +173,7 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
   const std::size_t count = workersFor(dir->entries.size());
   auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, count);
   if (!plan) return std::unexpected(plan.error());
-  auto tree = sys::TreeWriter::open(sys::cleanPath(dest));
+  auto tree = sys::TreeWriter::open(cleanPath(dest));
   if (!tree) return atDestination(tree.error());
 
   std::vector<Worker> workers;

@@ -6,13 +6,13 @@
 #include <thread>
 #include <utility>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_size.h"
 #include "net/http.h"
 #include "net/kept_archive.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -302,7 +302,7 @@ Attempt downloadOnce(const FetchRequest& r, const std::string& keptPath, Partial
   if (!partial.resumePath.empty()) (void)sys::removeFile(partial.validatorPath());
   if (kept) {
     archive = keptPath;
-    removeOtherKeptArchives(r.keepDir, r.repo, sys::fileName(keptPath));
+    removeOtherKeptArchives(r.keepDir, r.repo, fileName(keptPath));
   }
   const auto unpacking = Clock::now();
   if (auto s = unpackInto(archive, r); !s) {
@@ -390,10 +390,10 @@ Result<Fetched> download(const FetchRequest& r, const std::string& keptPath) {
 }  // namespace
 
 Result<Fetched> fetch(const FetchRequest& r) {
-  if (sys::isDir(sys::joinPath({r.dest, ".git"}))) return Fetched{.leftAlone = true};
+  if (sys::isDir(joinPath({r.dest, ".git"}))) return Fetched{.leftAlone = true};
 
   const auto keptName = r.keepDir.empty() ? std::nullopt : keptArchiveName(r.repo, r.ref);
-  const std::string keptPath = keptName ? sys::joinPath({r.keepDir, *keptName}) : std::string{};
+  const std::string keptPath = keptName ? joinPath({r.keepDir, *keptName}) : std::string{};
   if (keptName) removeAbandonedDownloads(r.keepDir);
   ArchiveOrigin origin;
   if (keptName && sys::fileExists(keptPath)) {

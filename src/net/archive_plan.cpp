@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/paths.h"
 #include "net/kept_archive.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -42,15 +42,14 @@ std::unexpected<Error> notTheSource(SourceName source) {
 
 }  // namespace
 
-Plan::Plan(std::string_view dest)
-    : dest_(sys::cleanPath(dest)), prefix_(dest_ + sys::pathSeparator()) {}
+Plan::Plan(std::string_view dest) : dest_(cleanPath(dest)), prefix_(dest_ + pathSeparator()) {}
 
 std::optional<std::string> Plan::relative(std::string_view name) const {
   const auto slash = name.find('/');
   if (slash == std::string_view::npos || slash + 1 == name.size()) return std::string{};
   std::string rest{name.substr(slash + 1)};
-  std::ranges::replace(rest, '/', sys::pathSeparator());
-  std::string path = sys::joinPath({dest_, rest});
+  std::ranges::replace(rest, '/', pathSeparator());
+  std::string path = joinPath({dest_, rest});
   if (!path.starts_with(prefix_)) return std::nullopt;
   path.erase(0, prefix_.size());
   return path;
@@ -80,11 +79,10 @@ Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, Sourc
 
     PlannedEntry entry{.record = static_cast<std::uint32_t>(i)};
     readKind(dir.entries[i], name, entry);
-    const std::size_t cut = relative->find_last_of(sys::pathSeparator());
+    const std::size_t cut = relative->find_last_of(pathSeparator());
     const std::string_view folder =
         cut == std::string::npos ? std::string_view{} : std::string_view{*relative}.substr(0, cut);
-    entry.worker =
-        static_cast<std::uint8_t>(std::hash<std::string>{}(sys::pathKey(folder)) % shares);
+    entry.worker = static_cast<std::uint8_t>(std::hash<std::string>{}(pathKey(folder)) % shares);
     if (entry.isFile()) ++plan.files;
     plan.entries.push_back(entry);
   }

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -66,7 +66,7 @@ void removeOtherKeptArchives(std::string_view dir, std::string_view repo, std::s
         !isCommitId(name.substr(prefix.size(), commitLength))) {
       continue;
     }
-    (void)sys::removeFile(sys::joinPath({dir, entry.name}));
+    (void)sys::removeFile(joinPath({dir, entry.name}));
   }
 }
 
@@ -76,7 +76,7 @@ void removeAbandonedDownloads(std::string_view dir) {
         !entry.name.ends_with(partSuffix)) {
       continue;
     }
-    (void)sys::removeIfUnheld(sys::joinPath({dir, entry.name}));
+    (void)sys::removeIfUnheld(joinPath({dir, entry.name}));
   }
 }
 

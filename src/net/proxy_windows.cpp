@@ -5,7 +5,7 @@
 #include <winhttp.h>
 // clang-format on
 
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::net {
 namespace {

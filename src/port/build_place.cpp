@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::port {
 
@@ -15,7 +15,7 @@ std::string overGameSentence(const OverGame& over, std::string_view gameFolder) 
                        over.folder, relation, gameFolder, choose);
   }
   // The usual case: the build root is the folder that holds the game's own folder.
-  if (over.nesting == sys::Nesting::same && sys::pathKey(over.folder) == sys::pathKey(gameFolder)) {
+  if (over.nesting == sys::Nesting::same && pathKey(over.folder) == pathKey(gameFolder)) {
     return fmt::format("The build folder is the game folder, {}: {}", gameFolder, choose);
   }
   return fmt::format("The build folder {} {} the game folder {}: {}", over.folder, relation,
@@ -33,7 +33,7 @@ std::string_view buildFolderNote(const OverGame* over) {
 }
 
 std::string buildLockPath(std::string_view root, std::string_view repo) {
-  return sys::joinPath({root, sys::lastSlashElement(repo) + ".lock"});
+  return joinPath({root, lastSlashElement(repo) + ".lock"});
 }
 
 }  // namespace recomp::port

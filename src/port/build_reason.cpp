@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::port {
 namespace {
@@ -11,9 +11,9 @@ namespace {
 std::string upperFirst(std::string s) {
   if (s.empty()) return s;
   std::size_t pos = 0;
-  const char32_t first = sys::nextCodePoint(s, pos);
+  const char32_t first = nextCodePoint(s, pos);
   std::string out;
-  sys::appendUtf8(out, sys::toUpper(first));
+  appendUtf8(out, toUpper(first));
   out.append(s, pos);
   return out;
 }

@@ -1,13 +1,14 @@
 #include "port/cache_folder.h"
 
-#include "sys/paths.h"
+#include "core/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 
 std::string archiveKeepDir() {
   const auto cache = sys::userCacheDir();
   if (!cache) return {};
-  return sys::joinPath({*cache, "forgeway", "archives"});
+  return joinPath({*cache, "forgeway", "archives"});
 }
 
 }  // namespace recomp::port

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/paths.h"
 #include "port/log_text.h"
 #include "sys/append_file.h"
 #include "sys/clock.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 
 std::string logPath() {
   const auto config = sys::userConfigDir();
-  const std::string folder = sys::joinPath({config ? *config : sys::tempDir(), "forgeway"});
+  const std::string folder = joinPath({config ? *config : sys::tempDir(), "forgeway"});
   (void)sys::makeDirs(folder, 0755);
-  return sys::joinPath({folder, "launcher.log"});
+  return joinPath({folder, "launcher.log"});
 }
 
 void note(std::string_view message) {

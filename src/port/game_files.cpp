@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
+#include "core/unicode.h"
+#include "core/wildcard.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
-#include "sys/unicode.h"
-#include "sys/wildcard.h"
 
 namespace recomp::port {
 namespace {
@@ -27,16 +27,16 @@ std::vector<std::string_view> alternatives(std::string_view entry) {
 // A pattern is matched, ignoring case, against the names directly inside `dir`; folders never
 // count.
 bool hasMatchingFile(std::string_view dir, std::string_view pattern) {
-  const auto compiled = sys::WildcardPattern::parse(sys::toLower(pattern));
+  const auto compiled = WildcardPattern::parse(toLower(pattern));
   if (!compiled) return false;
   for (const sys::DirEntry& entry : sys::listDir(dir)) {
-    if (!entry.isDir && compiled->matches(sys::toLower(entry.name))) return true;
+    if (!entry.isDir && compiled->matches(toLower(entry.name))) return true;
   }
   return false;
 }
 
 bool hasAlternative(std::string_view dir, std::string_view alternative) {
-  if (!sys::hasWildcard(alternative)) return sys::fileExists(sys::joinPath({dir, alternative}));
+  if (!hasWildcard(alternative)) return sys::fileExists(joinPath({dir, alternative}));
   return hasMatchingFile(dir, alternative);
 }
 
@@ -64,7 +64,7 @@ std::string gameFilesText(const gameInfo& game) {
     std::set<std::string> seen;  // lower-cased, within this entry only
     bool first = true;
     for (std::string_view piece : alternatives(entry)) {
-      if (!seen.insert(sys::toLower(piece)).second) continue;
+      if (!seen.insert(toLower(piece)).second) continue;
       if (!first) text += " or ";
       text += piece;
       first = false;

@@ -1,11 +1,11 @@
 // The installed game found through the registry and the Steam libraries.
 #include "port/game_search.h"
 
+#include "core/paths.h"
 #include "core/text.h"
 #include "port/game_files.h"
 #include "port/steam_roots.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/registry.h"
 
 namespace recomp::port {
@@ -60,7 +60,7 @@ std::vector<std::string> steamLibrariesIn(const std::vector<std::string>& roots)
   for (const std::string& root : roots) {
     if (root.empty() || !sys::isDir(root)) continue;
     libraries.push_back(root);
-    const auto list = sys::readFile(sys::joinPath({root, "steamapps", "libraryfolders.vdf"}));
+    const auto list = sys::readFile(joinPath({root, "steamapps", "libraryfolders.vdf"}));
     if (!list) continue;
     for (std::string& path : vdfLibraryPaths(*list))
       libraries.push_back(std::move(path));
@@ -81,7 +81,7 @@ std::pair<std::string, std::string> findGameFolder(const gameInfo& game) {
   }
   if (!game.Steam.empty()) {
     for (const std::string& library : steamLibraries()) {
-      std::string folder = sys::joinPath({library, "steamapps", "common", game.Steam});
+      std::string folder = joinPath({library, "steamapps", "common", game.Steam});
       if (isGameFolder(game, folder)) return {std::move(folder), "Found in your Steam library"};
     }
   }

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "core/paths.h"
 #include "core/text.h"
+#include "core/unicode.h"
 #include "port/build_info.h"
-#include "sys/glob.h"
-#include "sys/paths.h"
-#include "sys/unicode.h"
+#include "sys/wildcard_expand.h"
 
 namespace recomp::port {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 bool isLaunchScript(std::string_view path) {
   constexpr std::array<std::string_view, 3> windowsSet{".cmd", ".lnk", ".bat"};
   constexpr std::array<std::string_view, 2> otherSet{".sh", ".command"};
-  const std::string ext = sys::toLower(sys::fileExtension(path));
+  const std::string ext = toLower(fileExtension(path));
   if constexpr (windows) {
     return std::ranges::find(windowsSet, ext) != windowsSet.end();
   } else {
@@ -37,16 +37,16 @@ std::vector<std::string> launchScripts(std::string_view buildDir, std::string_vi
 }
 
 std::string playLabel(std::string_view path) {
-  std::string_view name = sys::fileName(path);
-  name.remove_suffix(sys::fileExtension(name).size());
+  std::string_view name = fileName(path);
+  name.remove_suffix(fileExtension(name).size());
   constexpr std::string_view mark = "(recomp)";
   if (name.ends_with(mark)) name.remove_suffix(mark.size());
   return "Play " + std::string{trimSpace(name)};
 }
 
 std::string scriptFolder(std::string_view path) {
-  const std::string_view folder = path.substr(0, path.size() - sys::fileName(path).size());
-  return folder.empty() ? "." : sys::cleanPath(folder);
+  const std::string_view folder = path.substr(0, path.size() - fileName(path).size());
+  return folder.empty() ? "." : cleanPath(folder);
 }
 
 }  // namespace recomp::port

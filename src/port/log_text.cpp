@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::port {
 
@@ -12,8 +12,8 @@ std::string logText(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
-    const char32_t c = sys::nextCodePoint(text, pos);
-    if (c == sys::replacementChar && pos - at == 1) {
+    const char32_t c = nextCodePoint(text, pos);
+    if (c == replacementChar && pos - at == 1) {
       fmt::format_to(std::back_inserter(out), "\\x{:02x}", static_cast<unsigned char>(text[at]));
     } else if (c == '\n') {
       out += "\\n";

@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::port {
 
 std::size_t windowsPathLength(std::string_view path) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < path.size();)
-    units += sys::nextCodePoint(path, pos) >= 0x10000 ? 2 : 1;
+    units += nextCodePoint(path, pos) >= 0x10000 ? 2 : 1;
   return units;
 }
 

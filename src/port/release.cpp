@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
+#include "core/unicode.h"
 #include "net/http.h"
 #include "net/redirect.h"
-#include "sys/unicode.h"
 
 namespace recomp::port {
 namespace {
@@ -26,7 +26,7 @@ bool isDraft(const nlohmann::json& release) {
 bool isPlainText(std::string_view text) {
   std::size_t characters = 0;
   for (std::size_t pos = 0; pos < text.size(); ++characters) {
-    const char32_t c = sys::nextCodePoint(text, pos);
+    const char32_t c = nextCodePoint(text, pos);
     if (characters == maxReleaseText || isControlCharacter(c) || c == ' ') return false;
   }
   return true;

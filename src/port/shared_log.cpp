@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "sys/unicode.h"
+#include "core/unicode.h"
 
 namespace recomp::port {
 namespace {
 
-bool isSeparator(char c, sys::PathStyle style) {
-  return c == '/' || (style == sys::PathStyle::windows && c == '\\');
+bool isSeparator(char c, PathStyle style) {
+  return c == '/' || (style == PathStyle::windows && c == '\\');
 }
 
 bool isNameChar(char c) {
@@ -17,35 +17,35 @@ bool isNameChar(char c) {
          c == '.' || c == '_' || c == '-';
 }
 
-char32_t folded(char32_t cp, sys::PathStyle style) {
-  if (style == sys::PathStyle::posix) return cp;
-  return cp == U'/' ? U'\\' : sys::toUpper(cp);
+char32_t folded(char32_t cp, PathStyle style) {
+  if (style == PathStyle::posix) return cp;
+  return cp == U'/' ? U'\\' : toUpper(cp);
 }
 
 // The length in bytes of `text` from `at` on that matches all of `needle` under the style's
 // rules, if it does.
 std::optional<std::size_t> matchAt(std::string_view text, std::size_t at, std::string_view needle,
-                                   sys::PathStyle style) {
+                                   PathStyle style) {
   std::size_t t = at, n = 0;
   while (n < needle.size()) {
     if (t >= text.size()) return std::nullopt;
-    if (folded(sys::nextCodePoint(text, t), style) != folded(sys::nextCodePoint(needle, n), style))
+    if (folded(nextCodePoint(text, t), style) != folded(nextCodePoint(needle, n), style))
       return std::nullopt;
   }
   return t - at;
 }
 
 // `path` without the separators that trail it.
-std::string_view trimmed(std::string_view path, sys::PathStyle style) {
+std::string_view trimmed(std::string_view path, PathStyle style) {
   while (!path.empty() && isSeparator(path.back(), style))
     path.remove_suffix(1);
   return path;
 }
 
 // Whether `home` is a root ("/", "C:", "\\\\"), which is part of every path.
-bool isRoot(std::string_view home, sys::PathStyle style) {
+bool isRoot(std::string_view home, PathStyle style) {
   if (home.empty()) return true;
-  if (style == sys::PathStyle::windows && home.size() == 2 && home[1] == ':') return true;
+  if (style == PathStyle::windows && home.size() == 2 && home[1] == ':') return true;
   for (const char c : home) {
     if (!isSeparator(c, style)) return false;
   }
@@ -65,14 +65,14 @@ std::size_t tailStart(std::string_view log, std::size_t lines) {
 
 void appendClean(std::string& out, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t cp = sys::nextCodePoint(text, pos);
-    if (cp != 0) sys::appendUtf8(out, cp);
+    const char32_t cp = nextCodePoint(text, pos);
+    if (cp != 0) appendUtf8(out, cp);
   }
 }
 
 }  // namespace
 
-std::string sharedLog(std::string_view log, const LogOwner& owner, sys::PathStyle style,
+std::string sharedLog(std::string_view log, const LogOwner& owner, PathStyle style,
                       std::size_t lines) {
   const std::string_view text = log.substr(tailStart(log, lines));
   std::string_view home = trimmed(owner.home, style);

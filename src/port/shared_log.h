@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::port {
 
@@ -28,7 +28,7 @@ inline constexpr std::string_view userStandIn = "<user>";
 // it and no file-name character right after it. With windows rules, names compare without
 // regard to case and '/' matches '\\'. A home folder that is a root is left alone. Invalid
 // UTF-8 becomes U+FFFD and NUL bytes go, so the result is clipboard text.
-std::string sharedLog(std::string_view log, const LogOwner& owner, sys::PathStyle style,
+std::string sharedLog(std::string_view log, const LogOwner& owner, PathStyle style,
                       std::size_t lines = sharedLogLines);
 
 }  // namespace recomp::port

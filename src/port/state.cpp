@@ -2,15 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/paths.h"
 #include "port/json_text.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 
 state defaultState() {
   const auto home = sys::userHomeDir();
   state st;
-  st.Root = sys::joinPath({home ? std::string_view{*home} : ".", "recomp"});
+  st.Root = joinPath({home ? std::string_view{*home} : ".", "recomp"});
   return st;
 }
 
@@ -40,11 +41,11 @@ std::string statePath(std::string_view repo) {
   auto folder = sys::userConfigDir();
   if (!folder) folder = sys::userHomeDir();
   const std::string base = folder ? *folder : std::string{"."};
-  return sys::joinPath({base, "forgeway", sys::lastSlashElement(repo) + ".json"});
+  return joinPath({base, "forgeway", lastSlashElement(repo) + ".json"});
 }
 
 std::string repoDir(std::string_view root, std::string_view repo) {
-  return sys::joinPath({root, sys::lastSlashElement(repo)});
+  return joinPath({root, lastSlashElement(repo)});
 }
 
 }  // namespace recomp::port

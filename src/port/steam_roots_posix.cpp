@@ -1,5 +1,6 @@
+#include "core/paths.h"
 #include "port/steam_roots.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 
@@ -18,7 +19,7 @@ std::vector<std::string> platformSteamRoots() {
   const auto home = sys::userHomeDir();
   if (!home) return roots;
   for (std::string_view relative : underHome)
-    roots.push_back(sys::joinPath({*home, relative}));
+    roots.push_back(joinPath({*home, relative}));
   return roots;
 }
 

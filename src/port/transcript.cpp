@@ -4,9 +4,9 @@
 #include <ranges>
 
 #include "core/text.h"
+#include "core/unicode.h"
 #include "port/step_line.h"
 #include "port/transcript_line.h"
-#include "sys/unicode.h"
 
 namespace recomp::port {
 namespace {
@@ -40,7 +40,7 @@ bool Transcript::add(std::string_view s) {
     pos = run;
     const char c = s[pos];
     if (static_cast<unsigned char>(c) >= 0x80) {
-      sys::appendUtf8(*open, sys::nextCodePoint(s, pos));
+      appendUtf8(*open, nextCodePoint(s, pos));
       continue;
     }
     if (isPlainAscii(c)) continue;  // a long run, cut to bound the line on the way

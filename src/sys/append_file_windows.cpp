@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "sys/append_file.h"
-#include "sys/system_path_windows.h"
+#include "sys/os/system_path_windows.h"
 
 namespace recomp::sys {
 

@@ -7,7 +7,7 @@
 
 #include "sys/awake_hold.h"
 #include "sys/dbus_posix.h"
-#include "sys/fd_posix.h"
+#include "sys/os/fd_posix.h"
 
 namespace recomp::sys {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "sys/command_line.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

@@ -1,8 +1,8 @@
 // The text of a desktop entry file, escaped so that no file name can add lines or commands.
 #include "sys/desktop_entry.h"
 
-#include "sys/paths.h"
-#include "sys/unicode.h"
+#include "core/paths.h"
+#include "core/unicode.h"
 
 namespace recomp::sys {
 namespace {

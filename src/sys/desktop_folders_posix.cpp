@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "sys/desktop_folders.h"
 #include "sys/folder_answer.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/process.h"
+#include "sys/user_folders.h"
 
 namespace recomp::sys {
 

@@ -2,7 +2,7 @@
 #include <shlobj.h>
 
 #include "sys/desktop_folders.h"
-#include "sys/known_folder_windows.h"
+#include "sys/os/known_folder_windows.h"
 
 namespace recomp::sys {
 

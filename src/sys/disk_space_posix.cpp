@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/paths.h"
 #include "sys/disk_space.h"
-#include "sys/paths.h"
-#include "sys/system_error_posix.h"
+#include "sys/os/system_error_posix.h"
 
 namespace recomp::sys {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "core/paths.h"
 #include "sys/disk_space.h"
-#include "sys/paths.h"
-#include "sys/system_text_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 

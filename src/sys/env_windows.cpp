@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "sys/env.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 

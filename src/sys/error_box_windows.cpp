@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "sys/error_box.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <random>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::sys {
 

@@ -69,13 +69,6 @@ class File {
   std::string path_;
 };
 
-// Gives `path` the permission bits `mode` (on Windows only the owner's write bit counts: without
-// it the file is read-only).
-Status setMode(std::string_view path, unsigned mode);
-
-// Removes the file at `path`; false when it could not be removed.
-bool removeFile(std::string_view path);
-
 // Removes the file at `path` unless a live process holds it (File::createHeldTemp); false when
 // it stays. A process that has ended holds nothing.
 bool removeIfUnheld(std::string_view path);

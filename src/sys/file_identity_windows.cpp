@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "sys/file_identity.h"
-#include "sys/handle_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/handle_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

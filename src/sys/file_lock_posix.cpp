@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "sys/file_lock.h"
-#include "sys/system_error_posix.h"
+#include "sys/os/system_error_posix.h"
 
 namespace recomp::sys {
 

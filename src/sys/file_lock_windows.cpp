@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "sys/file_lock.h"
-#include "sys/system_text_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

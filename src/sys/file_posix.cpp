@@ -117,16 +117,6 @@ Status File::close() {
   return {};
 }
 
-Status setMode(std::string_view path, unsigned mode) {
-  const std::string p{path};
-  if (::chmod(p.c_str(), static_cast<mode_t>(mode)) != 0) return systemError("chmod", path, errno);
-  return {};
-}
-
-bool removeFile(std::string_view path) {
-  return ::unlink(std::string{path}.c_str()) == 0;
-}
-
 bool removeIfUnheld(std::string_view path) {
   const std::string p{path};
   // A write lock needs a file open for writing.

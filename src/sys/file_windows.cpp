@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "sys/file.h"
-#include "sys/system_path_windows.h"
-#include "sys/system_text_windows.h"
+#include "sys/fs.h"
+#include "sys/os/system_path_windows.h"
+#include "sys/os/system_text_windows.h"
 
 namespace recomp::sys {
 namespace {
@@ -104,24 +105,6 @@ Status File::close() {
     return systemError("close", path_, GetLastError());
   }
   return {};
-}
-
-Status setMode(std::string_view path, unsigned mode) {
-  const auto wide = systemPath(path);
-  if (!wide) return systemError("chmod", path, ERROR_INVALID_NAME);
-  const DWORD attributes = GetFileAttributesW(wide->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return systemError("chmod", path, GetLastError());
-  const DWORD wanted = (mode & 0200) ? (attributes & ~FILE_ATTRIBUTE_READONLY)
-                                     : (attributes | FILE_ATTRIBUTE_READONLY);
-  if (wanted != attributes && !SetFileAttributesW(wide->c_str(), wanted)) {
-    return systemError("chmod", path, GetLastError());
-  }
-  return {};
-}
-
-bool removeFile(std::string_view path) {
-  const auto wide = systemPath(path);
-  return wide && DeleteFileW(wide->c_str()) != 0;
 }
 
 bool removeIfUnheld(std::string_view path) {

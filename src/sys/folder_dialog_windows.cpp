@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "sys/com_windows.h"
 #include "sys/folder_answer.h"
 #include "sys/folder_dialog.h"
-#include "sys/utf16.h"
+#include "sys/os/com_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

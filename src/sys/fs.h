@@ -1,5 +1,5 @@
-// File-system queries and writes used across the program. A path holding a NUL character names
-// nothing. Errors read "<operation> <path>: <the system's text>", such as
+// The tree of files and folders: what it holds, and the writes that change it. A path holding
+// a NUL character names nothing. Errors read "<operation> <path>: <the system's text>", such as
 // "open /x/y: No such file or directory".
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "sys/fs.h"
 
 namespace recomp::sys {
 
@@ -48,6 +49,13 @@ Status makeDirs(std::string_view path, unsigned mode = 0755);
 // and its target replaced. The temporary file, created exclusively, is flushed to disk before
 // the rename and removed on every failure.
 Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned mode = 0644);
+
+// Gives `path` the permission bits `mode` (on Windows only the owner's write bit counts: without
+// it the file is read-only).
+Status setMode(std::string_view path, unsigned mode);
+
+// Removes the file at `path`; false when it could not be removed.
+bool removeFile(std::string_view path);
 
 // Gives the file `from` the name `to` in one step, replacing a file of that name; both lie on
 // one file system. "rename <from> <to>: ..." on failure.

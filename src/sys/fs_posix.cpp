@@ -241,6 +241,18 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned m
   return {};
 }
 
+Status setMode(std::string_view path, unsigned mode) {
+  const auto p = cPath(path);
+  if (!p) return failed("chmod", path, EINVAL);
+  if (::chmod(p->c_str(), static_cast<mode_t>(mode)) != 0) return failed("chmod", path, errno);
+  return {};
+}
+
+bool removeFile(std::string_view path) {
+  const auto p = cPath(path);
+  return p && ::unlink(p->c_str()) == 0;
+}
+
 Status renameFile(std::string_view from, std::string_view to) {
   const auto f = cPath(from);
   const auto t = cPath(to);

@@ -8,9 +8,9 @@
 #include <type_traits>
 
 #include "sys/fs.h"
-#include "sys/system_path_windows.h"
-#include "sys/system_text_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/system_path_windows.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {
@@ -260,6 +260,24 @@ Status writeFileAtomic(std::string_view path, std::string_view bytes, unsigned /
   }
   temp->keep();
   return {};
+}
+
+Status setMode(std::string_view path, unsigned mode) {
+  const auto wide = systemPath(path);
+  if (!wide) return systemError("chmod", path, ERROR_INVALID_NAME);
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return systemError("chmod", path, GetLastError());
+  const DWORD wanted = (mode & 0200) ? (attributes & ~FILE_ATTRIBUTE_READONLY)
+                                     : (attributes | FILE_ATTRIBUTE_READONLY);
+  if (wanted != attributes && !SetFileAttributesW(wide->c_str(), wanted)) {
+    return systemError("chmod", path, GetLastError());
+  }
+  return {};
+}
+
+bool removeFile(std::string_view path) {
+  const auto wide = systemPath(path);
+  return wide && DeleteFileW(wide->c_str()) != 0;
 }
 
 Status renameFile(std::string_view from, std::string_view to) {

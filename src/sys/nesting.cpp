@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/paths.h"
 #include "sys/file_identity.h"
-#include "sys/paths.h"
 
 namespace recomp::sys {
 namespace {

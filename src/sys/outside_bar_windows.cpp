@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "sys/com_windows.h"
+#include "sys/os/com_windows.h"
 #include "sys/outside_bar.h"
 
 namespace recomp::sys {

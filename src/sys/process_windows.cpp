@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "sys/child_start_windows.h"
 #include "sys/command_line.h"
 #include "sys/crash_stack.h"
-#include "sys/handle_windows.h"
+#include "sys/os/child_start_windows.h"
+#include "sys/os/handle_windows.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 #include "sys/process.h"
 #include "sys/search_path.h"
-#include "sys/system_text_windows.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {

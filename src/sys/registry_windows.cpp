@@ -3,8 +3,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "sys/os/utf16.h"
 #include "sys/registry.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {

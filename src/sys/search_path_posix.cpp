@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 #include "sys/search_path.h"
 
 namespace recomp::sys {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "sys/paths.h"
+#include "core/paths.h"
+#include "core/unicode.h"
+#include "sys/os/system_path_windows.h"
+#include "sys/os/utf16.h"
 #include "sys/search_path.h"
-#include "sys/system_path_windows.h"
-#include "sys/unicode.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {

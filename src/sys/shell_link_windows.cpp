@@ -6,9 +6,9 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "sys/com_windows.h"
-#include "sys/system_text_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/com_windows.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

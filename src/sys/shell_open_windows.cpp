@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "sys/com_windows.h"
+#include "sys/os/com_windows.h"
+#include "sys/os/system_path_windows.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 #include "sys/shell_open.h"
-#include "sys/system_path_windows.h"
-#include "sys/system_text_windows.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {

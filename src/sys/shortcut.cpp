@@ -1,7 +1,7 @@
 // What shortcuts are called, alike on every system.
 #include "sys/shortcut.h"
 
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::sys {
 

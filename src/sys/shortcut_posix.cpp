@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "sys/desktop_entry.h"
 #include "sys/desktop_folders.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/shortcut.h"
+#include "sys/user_folders.h"
 
 namespace recomp::sys {
 namespace {

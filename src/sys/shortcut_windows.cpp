@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "sys/desktop_folders.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 #include "sys/shell_link_windows.h"
 #include "sys/shortcut.h"
 #include "sys/start_menu.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 #include "sys/stack_trace.h"
 
 namespace recomp::sys {

@@ -7,8 +7,8 @@
 #include <array>
 #include <string_view>
 
+#include "sys/os/utf16.h"
 #include "sys/stack_trace.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::sys {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "sys/fs.h"
-#include "sys/system_error_posix.h"
+#include "sys/os/system_error_posix.h"
 #include "sys/tree_writer.h"
 
 namespace recomp::sys {

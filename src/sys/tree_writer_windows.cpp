@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "sys/fs.h"
-#include "sys/handle_windows.h"
-#include "sys/system_path_windows.h"
-#include "sys/system_text_windows.h"
+#include "sys/os/handle_windows.h"
+#include "sys/os/system_path_windows.h"
+#include "sys/os/system_text_windows.h"
+#include "sys/os/utf16.h"
 #include "sys/tree_writer.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {

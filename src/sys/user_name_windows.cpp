@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "sys/os/utf16.h"
 #include "sys/user_name.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 

@@ -17,12 +17,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "sys/child_start_posix.h"
-#include "sys/direct_call_posix.h"
-#include "sys/exit_code_posix.h"
-#include "sys/fd_posix.h"
-#include "sys/system_error_posix.h"
-#include "term/proc.h"
+#include "sys/os/child_start_posix.h"
+#include "sys/os/direct_call_posix.h"
+#include "sys/os/exit_code_posix.h"
+#include "sys/os/fd_posix.h"
+#include "sys/os/system_error_posix.h"
+#include "term/kill.h"
+#include "term/runner.h"
 
 namespace recomp::term {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/fd_posix.h"
-#include "term/proc.h"
+#include "sys/os/fd_posix.h"
+#include "term/kill.h"
 
 namespace recomp::term {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sys/handle_windows.h"
+#include "sys/os/handle_windows.h"
 #include "sys/process.h"
 #include "term/job_windows.h"
-#include "term/proc.h"
+#include "term/kill.h"
 
 namespace recomp::term {
 

@@ -20,14 +20,15 @@
 #include <system_error>
 #include <thread>
 
-#include "sys/child_start_posix.h"
 #include "sys/crash_stack.h"
-#include "sys/exit_code_posix.h"
-#include "sys/fd_posix.h"
+#include "sys/os/child_start_posix.h"
+#include "sys/os/exit_code_posix.h"
+#include "sys/os/fd_posix.h"
+#include "sys/os/system_error_posix.h"
 #include "sys/search_path.h"
-#include "sys/system_error_posix.h"
 #include "term/keeper_posix.h"
-#include "term/proc.h"
+#include "term/kill.h"
+#include "term/runner.h"
 
 namespace recomp::term {
 

@@ -16,15 +16,15 @@
 #include <system_error>
 #include <thread>
 
-#include "sys/child_start_windows.h"
 #include "sys/command_line.h"
 #include "sys/crash_stack.h"
-#include "sys/handle_windows.h"
+#include "sys/os/child_start_windows.h"
+#include "sys/os/handle_windows.h"
+#include "sys/os/system_text_windows.h"
 #include "sys/search_path.h"
-#include "sys/system_text_windows.h"
 #include "sys/wine_console_windows.h"
 #include "term/job_windows.h"
-#include "term/proc.h"
+#include "term/runner.h"
 
 namespace recomp::term {
 

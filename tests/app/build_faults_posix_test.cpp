@@ -28,7 +28,7 @@
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 #include "sys/disk_space.h"
-#include "sys/fd_posix.h"
+#include "sys/os/fd_posix.h"
 
 namespace recomp::app {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "build_run_fixture.h"
+#include "core/paths.h"
 #include "net/archive_support.h"
 #include "sys/disk_space.h"
 #include "sys/file.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -85,7 +85,7 @@ TEST_F(BuildFetch, ASecondBuildOfTheCommitRequestsNothing) {
   EXPECT_TRUE(
       std::regex_search(second, std::regex(R"(\nowner/port: \d+ bytes, unpacked in \d+s\n)")))
       << second;
-  EXPECT_EQ(test::readAll(sys::joinPath({tmp.path("root"), "port", scriptName})), "never run\n");
+  EXPECT_EQ(test::readAll(joinPath({tmp.path("root"), "port", scriptName})), "never run\n");
   std::lock_guard lock{a.mu};
   EXPECT_EQ(a.transcript.stepText, "Unpacking owner/port: 1 of 1 file");
   EXPECT_EQ(a.fetchShare, 1.0);
@@ -99,8 +99,8 @@ TEST_F(BuildFetch, ADamagedKeptArchiveIsReplaced) {
                                     ") (kept from an earlier download)\n"
                                     "The kept archive failed a check and was removed: zip: "));
   EXPECT_THAT(buildLog(), HasSubstr("\nDownloading owner/port (" + commit + ")\n"));
-  EXPECT_EQ(test::readAll(sys::joinPath({keepDir, keptPort})), archive);
-  EXPECT_EQ(test::readAll(sys::joinPath({tmp.path("root"), "port", scriptName})), "never run\n");
+  EXPECT_EQ(test::readAll(joinPath({keepDir, keptPort})), archive);
+  EXPECT_EQ(test::readAll(joinPath({tmp.path("root"), "port", scriptName})), "never run\n");
 }
 
 TEST_F(BuildFetch, ABranchIsDownloadedEveryTime) {
@@ -136,7 +136,7 @@ TEST_F(BuildFetch, TheCacheHoldsOneCommitOfEachSource) {
   a.m.Sources = {{"owner/extra", commitC, "extra"}};
   buildSources();
   EXPECT_THAT(keptFiles(), ElementsAre("owner%2Fextra-" + std::string{commitC} + ".zip", keptPort));
-  EXPECT_EQ(test::readAll(sys::joinPath({tmp.path("root"), "extra", "data.txt"})), commitC);
+  EXPECT_EQ(test::readAll(joinPath({tmp.path("root"), "extra", "data.txt"})), commitC);
   EXPECT_THAT(server.requests(),
               ElementsAre(portArchive, "/owner/extra/archive/" + std::string{commitB} + ".zip",
                           "/owner/extra/archive/" + std::string{commitC} + ".zip"));
@@ -209,7 +209,7 @@ TEST_F(BuildFetch, EachFaultIsNamedForWhatItIs) {
 // damage removes it.
 TEST_F(BuildFetch, AKeptArchiveStaysWhenTheDestinationFails) {
   buildSources();
-  const std::string kept = sys::joinPath({keepDir, keptPort});
+  const std::string kept = joinPath({keepDir, keptPort});
   const struct {
     const char* what;
     std::function<void()> arrange, undo;
@@ -249,7 +249,7 @@ TEST_F(BuildFetch, ABuildRemovesOnlyAbandonedDownloads) {
   auto live = sys::File::createHeldTemp(keepDir, "recomp-", ".part");
   ASSERT_TRUE(live) << live.error().message();
   buildSources();
-  EXPECT_THAT(keptFiles(), ElementsAre(keptPort, std::string{sys::fileName(live->path())}));
+  EXPECT_THAT(keptFiles(), ElementsAre(keptPort, std::string{fileName(live->path())}));
 }
 
 // A server that stays busy: each attempt's cause in the transcript, the wait on the progress

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "build_run_fixture.h"
-#include "sys/paths.h"
+#include "core/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -24,7 +24,7 @@ class BuildGuard : public test::BuildRunFixture {
 
 TEST_F(BuildGuard, NeverOverTheGameFolderWhicheverWayTheRootLeadsThere) {
   const std::string native = port::windows ? "\\" : "/";
-  const auto at = [&](std::string_view relative) { return sys::joinPath({tmp.path(), relative}); };
+  const auto at = [&](std::string_view relative) { return joinPath({tmp.path(), relative}); };
   const std::string choose = ": choose another place to build it.";
   struct Case {
     std::string game, root;
@@ -53,8 +53,8 @@ TEST_F(BuildGuard, NeverOverTheGameFolderWhicheverWayTheRootLeadsThere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.root);
     std::filesystem::create_directories(c.game);
-    tmp.write(sys::joinPath({c.game, "game.exe"}));
-    tmp.write(sys::joinPath({c.game, "DATA.PAK"}));
+    tmp.write(joinPath({c.game, "game.exe"}));
+    tmp.write(joinPath({c.game, "DATA.PAK"}));
     a.st.Game = c.game;
     a.st.Root = c.root;
     a.scr = screenFail;  // "Try again": the reason is said on the start screen
@@ -70,10 +70,10 @@ TEST_F(BuildGuard, AFurtherSourcesFolderCountsAndAGameInsideTheBuildFolderIsFine
   serveSetup(port::windows ? "@>play-fixture.cmd echo @exit /b 0\r\n"
                            : "printf 'exit 0\\n' > play-fixture.sh\n");
   a.m.Sources = {{"owner/tools", std::string(40, 'a'), "tools"}};
-  const std::string tools = sys::joinPath({tmp.path("root"), "tools"});
+  const std::string tools = joinPath({tmp.path("root"), "tools"});
   std::filesystem::create_directories(tools);
-  tmp.write(sys::joinPath({tools, "game.exe"}));
-  tmp.write(sys::joinPath({tools, "DATA.PAK"}));
+  tmp.write(joinPath({tools, "game.exe"}));
+  tmp.write(joinPath({tools, "DATA.PAK"}));
   a.st.Game = tools;
   a.build();
   expectNotStarted();
@@ -82,10 +82,10 @@ TEST_F(BuildGuard, AFurtherSourcesFolderCountsAndAGameInsideTheBuildFolderIsFine
 
   // The build folder's own game subfolder is where start-up finds a copy it made before.
   a.m.Sources.clear();
-  const std::string inside = sys::joinPath({a.repoDir(), "game"});
+  const std::string inside = joinPath({a.repoDir(), "game"});
   std::filesystem::create_directories(inside);
-  tmp.write(sys::joinPath({inside, "game.exe"}));
-  tmp.write(sys::joinPath({inside, "DATA.PAK"}));
+  tmp.write(joinPath({inside, "game.exe"}));
+  tmp.write(joinPath({inside, "DATA.PAK"}));
   a.st.Game = inside;
   runToEnd();
   EXPECT_EQ(a.scr, screenDone) << a.reason;

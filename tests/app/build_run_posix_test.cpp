@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "build_run_fixture.h"
+#include "term/kill.h"
 
 namespace recomp::app {
 namespace {

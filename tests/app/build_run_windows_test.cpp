@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "build_run_fixture.h"
+#include "core/paths.h"
 #include "support/console_windows.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::app {
 namespace {
@@ -186,10 +186,10 @@ TEST_F(BuildRun, EveryGameFolderNameReachesTheSetupWhole) {
                            "C&C95"}) {
     // UTF-8 names through the program's own file functions (std::filesystem reads a narrow
     // name in the ANSI code page).
-    a.st.Game = sys::joinPath({tmp.path(), "games", name});
+    a.st.Game = joinPath({tmp.path(), "games", name});
     ASSERT_TRUE(sys::makeDirs(a.st.Game));
-    ASSERT_TRUE(sys::writeFileAtomic(sys::joinPath({a.st.Game, "GAME.EXE"}), ""));
-    ASSERT_TRUE(sys::writeFileAtomic(sys::joinPath({a.st.Game, "DATA.PAK"}), ""));
+    ASSERT_TRUE(sys::writeFileAtomic(joinPath({a.st.Game, "GAME.EXE"}), ""));
+    ASSERT_TRUE(sys::writeFileAtomic(joinPath({a.st.Game, "DATA.PAK"}), ""));
     for (const auto& setup : setups) {
       SCOPED_TRACE(setup.front() + " with " + a.st.Game);
       a.m.Setup["windows"] = setup;

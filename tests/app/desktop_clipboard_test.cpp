@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "port/shared_log.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 #include "ui_fixture.h"
 
 namespace recomp::app {
@@ -36,7 +37,7 @@ class CopyTheLog : public test::UiFixture {
 TEST_F(CopyTheLog, PutsTheLogsEndWithoutTheHomeFolderOnTheClipboard) {
   const std::string home = sys::userHomeDir().value_or("");
   ASSERT_FALSE(home.empty());
-  const char sep = sys::pathSeparator();
+  const char sep = pathSeparator();
   std::string log;
   for (int i = 1; i <= 250; ++i)
     log += "step " + std::to_string(i) + " in " + home + sep + "recomp\n";

@@ -12,7 +12,7 @@
 
 #include "app/app.h"
 #include "support/temp_dir.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::app {
 namespace {

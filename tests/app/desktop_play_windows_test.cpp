@@ -13,7 +13,7 @@
 #include "app/app.h"
 #include "support/temp_dir.h"
 #include "support/wait_for_file.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::app {
 namespace {

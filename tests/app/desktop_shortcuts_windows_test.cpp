@@ -11,7 +11,7 @@
 #include "support/shell_link_windows.h"
 #include "support/temp_dir.h"
 #include "sys/desktop_folders.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::app {
 namespace {

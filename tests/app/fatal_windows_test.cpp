@@ -15,7 +15,7 @@
 #include "app/tasks.h"
 #include "port/diag_log.h"
 #include "support/temp_dir.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::app {
 namespace {

@@ -203,7 +203,7 @@ TEST_F(Frame, TheLoopRestsOnlyWhileNothingOnScreenChangesByItself) {
     bool queueMore;  // queued work that queues more
     Rest want;
   };
-  // The start screen with a game folder has it looked at meanwhile (FolderLook).
+  // The start screen with a game folder has it looked at meanwhile (GameFolderWatch).
   const Case cases[] = {
       {"start", screenStart, true, false, gfx::restForever},
       {"start, no game", screenStart, false, false, gfx::restForever},

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "support/png_file.h"
-#include "sys/paths.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
@@ -139,7 +139,7 @@ TEST_F(Shots, TheFirstSceneMakesAGameOnlyForPlainPatterns) {
     a.shotN = 0;
     ASSERT_TRUE(tick());
     EXPECT_EQ(a.st.Game,
-              sys::joinPath({tmp.path("tmp"), "SteamLibrary", "steamapps", "common", c.steam}));
+              joinPath({tmp.path("tmp"), "SteamLibrary", "steamapps", "common", c.steam}));
     EXPECT_EQ(a.m.isGame(a.st.Game), c.found);
     EXPECT_EQ(a.found, "Found in your Steam library");
     EXPECT_EQ(a.scr, screenStart);

@@ -10,8 +10,8 @@
 
 #include "app/startup.h"
 #include "support/temp_dir.h"
-#include "sys/known_folder_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/known_folder_windows.h"
+#include "sys/os/utf16.h"
 #include "test_embedded.h"
 
 namespace recomp::app {

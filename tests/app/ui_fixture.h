@@ -14,7 +14,7 @@
 #include "app/app.h"
 #include "gfx/canvas.h"
 #include "gfx/draw_list.h"
-#include "gfx/game.h"
+#include "gfx/window.h"
 #include "support/faces.h"
 #include "support/temp_dir.h"
 #include "test_embedded.h"

@@ -1,5 +1,5 @@
-// The window's close request and the system's request to end, as a game sees them on a real
-// window, shared by the systems' window tests: a close request is seen on the one tick after
+// The window's close request and the system's request to end, as a window client sees them on a
+// real window, shared by the systems' window tests: a close request is seen on the one tick after
 // it came, and the quit event apart from it.
 #pragma once
 
@@ -8,11 +8,11 @@
 
 #include <vector>
 
-#include "gfx/game.h"
+#include "gfx/window.h"
 
 namespace recomp::gfx {
 
-class RequestGame final : public Game {
+class RequestClient final : public WindowClient {
  public:
   struct Seen {
     bool close = false, quit = false;
@@ -41,11 +41,11 @@ class RequestGame final : public Game {
 };
 
 inline void expectEachRequestOnItsOwnTick() {
-  RequestGame game;
-  const Status ran = runGame(game, {.title = "requests", .width = 200, .height = 100});
+  RequestClient client;
+  const Status ran = runWindow(client, {.title = "requests", .width = 200, .height = 100});
   EXPECT_TRUE(ran) << (ran ? "" : ran.error().message());
-  using Seen = RequestGame::Seen;
-  EXPECT_EQ(game.seen,
+  using Seen = RequestClient::Seen;
+  EXPECT_EQ(client.seen,
             (std::vector<Seen>{
                 {false, false}, {true, false}, {false, false}, {false, false}, {false, true}}));
 }

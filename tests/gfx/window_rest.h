@@ -1,5 +1,5 @@
-// The loop's rest on a real window, shared by the systems' window tests: a game that lets the
-// loop rest after every tick is ticked again by each wake-up from another thread, whether it
+// The loop's rest on a real window, shared by the systems' window tests: a window client that lets
+// the loop rest after every tick is ticked again by each wake-up from another thread, whether it
 // comes while the loop waits or just before.
 #pragma once
 
@@ -10,11 +10,11 @@
 #include <mutex>
 #include <thread>
 
-#include "gfx/game.h"
+#include "gfx/window.h"
 
 namespace recomp::gfx {
 
-class RestingGame final : public Game {
+class RestingClient final : public WindowClient {
  public:
   static constexpr int wakeUps = 20;
   // A failing test ends after this instead of hanging: a lost wake-up is reported, then the
@@ -55,21 +55,22 @@ class RestingGame final : public Game {
 };
 
 inline void expectEveryWakeUpToEndTheRest() {
-  RestingGame game;
+  RestingClient client;
   WakeLine line;
   int answered = 0;
   std::thread waker{[&] {
-    for (int n = 1; n <= RestingGame::wakeUps; ++n) {
-      if (!game.waitForTick(n)) return;
+    for (int n = 1; n <= RestingClient::wakeUps; ++n) {
+      if (!client.waitForTick(n)) return;
       answered = n;
       line.wake();
     }
   }};
-  const Status ran = runGame(game, {.title = "rest", .width = 200, .height = 100, .wake = &line});
+  const Status ran =
+      runWindow(client, {.title = "rest", .width = 200, .height = 100, .wake = &line});
   waker.join();
   EXPECT_TRUE(ran) << (ran ? "" : ran.error().message());
-  EXPECT_EQ(answered, RestingGame::wakeUps) << "a wake-up did not end the rest";
-  EXPECT_EQ(game.ticks(), RestingGame::wakeUps + 1);
+  EXPECT_EQ(answered, RestingClient::wakeUps) << "a wake-up did not end the rest";
+  EXPECT_EQ(client.ticks(), RestingClient::wakeUps + 1);
 }
 
 }  // namespace recomp::gfx

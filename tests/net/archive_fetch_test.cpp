@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/gate.h"
@@ -21,7 +22,6 @@
 #include "support/zip_builder.h"
 #include "sys/file.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -1021,7 +1021,7 @@ TEST_F(KeptFetch, AbandonedDownloadsGoAndLiveOnesStay) {
   tmp.write("keep/notes.part", "not a download");
   auto live = sys::File::createHeldTemp(keepDir, "recomp-", ".part");
   ASSERT_TRUE(live) << live.error().message();
-  const std::string liveName{sys::fileName(live->path())};
+  const std::string liveName{fileName(live->path())};
   ASSERT_TRUE(fetch(keeping()));
   EXPECT_THAT(tree(keepDir), ElementsAre("notes.part", keptName, liveName));
   ASSERT_TRUE(live->close());

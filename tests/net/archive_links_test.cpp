@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -143,7 +143,7 @@ TEST(UnzipLinks, WhatStandsInTheFolderIsReplacedNeverFollowed) {
   // them; there the junction tests stand in.
   for (const auto& u : unsupported)
     std::cerr << "not placed: " << u << "\n";
-  if (sys::pathSeparator() == '/') {
+  if (pathSeparator() == '/') {
     EXPECT_THAT(unsupported, ::testing::IsEmpty());
   }
 }

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/umask_posix.h"
 #include "support/zip_builder.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -43,7 +43,7 @@ TEST(UnzipModes, FilesKeepTheirExecuteBitsAndAreAlwaysReadable) {
     ASSERT_TRUE(writeZip(tmp.path("a.zip"), {{"top/" + name, "x", 0100000 | c.entry}}));
     const auto s = unzip(tmp.path("a.zip"), dest);
     ASSERT_TRUE(s) << s.error().message();
-    EXPECT_EQ(permissions(sys::joinPath({dest, name})), c.file) << std::oct << c.entry;
+    EXPECT_EQ(permissions(joinPath({dest, name})), c.file) << std::oct << c.entry;
   }
 }
 

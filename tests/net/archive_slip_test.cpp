@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive.h"
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -98,7 +98,7 @@ TEST(UnzipSlip, NothingLandsOutsideTheFolder) {
     // remove it, so a drive letter below the top folder that is not refused outright is tried
     // only where a colon is an ordinary character of a name.
     const bool colonBelowTop = name.find(':', name.find('/')) != std::string::npos;
-    if (colonBelowTop && !h.refusedEverywhere && sys::pathSeparator() != '/') continue;
+    if (colonBelowTop && !h.refusedEverywhere && pathSeparator() != '/') continue;
     scratch.write("outside/canary.txt", "canary");
     scratch.write("dest/kept.txt", "kept");
     std::vector<ZipEntry> entries = {{"top/", "", folderMode},

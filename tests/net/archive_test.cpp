@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-#include "sys/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -191,8 +191,7 @@ TEST_F(Unzip, FirstEntryThatCannotBeWrittenIsReported) {
     SCOPED_TRACE(round);
     const auto s = unzip(zipPath, dest);
     ASSERT_FALSE(s);
-    EXPECT_THAT(s.error().message(),
-                StartsWith("mkdir " + sys::joinPath({dest, "blocker150"}) + ":"));
+    EXPECT_THAT(s.error().message(), StartsWith("mkdir " + joinPath({dest, "blocker150"}) + ":"));
     EXPECT_EQ(s.error().fault(), Fault::destination);
     for (int i = 0; i < 150; ++i) {
       const std::string file = dest + "/d" + std::to_string(i % 7) + "/f" + std::to_string(i);
@@ -441,12 +440,12 @@ TEST_F(Unzip, EveryFailureSaysWhoseFaultItIs) {
     TempDir scratch;
     c.prepare(scratch);
     const std::string zip = scratch.write("in.zip", c.archive.empty() ? good : c.archive);
-    const auto s = unzip(zip, sys::joinPath({scratch.path(), c.dest}));
+    const auto s = unzip(zip, joinPath({scratch.path(), c.dest}));
     ASSERT_FALSE(s);
     std::string start = c.start;
     if (const auto at = start.find('@'); at != std::string::npos) {
       start.replace(at, 1, scratch.path());
-      std::ranges::replace(start, '/', sys::pathSeparator());
+      std::ranges::replace(start, '/', pathSeparator());
     }
     EXPECT_THAT(s.error().message(), StartsWith(start));
     EXPECT_EQ(s.error().fault(), c.fault) << s.error().message();

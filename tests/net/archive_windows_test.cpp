@@ -17,8 +17,8 @@
 #include "net/archive_support.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-#include "sys/handle_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/handle_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::net {
 namespace {

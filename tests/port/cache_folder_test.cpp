@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/paths.h"
 #include "port/build_info.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
+#include "sys/user_folders.h"
 
 namespace recomp::port {
 namespace {
@@ -16,7 +17,7 @@ TEST(CacheFolder, ArchivesAreKeptInTheUsersCacheFolder) {
   }
   const auto folder = sys::userCacheDir();
   ASSERT_TRUE(folder);
-  EXPECT_EQ(archiveKeepDir(), sys::joinPath({folder.value_or(""), "forgeway", "archives"}));
+  EXPECT_EQ(archiveKeepDir(), joinPath({folder.value_or(""), "forgeway", "archives"}));
 }
 
 }  // namespace

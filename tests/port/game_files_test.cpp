@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "port/manifest.h"
 #include "support/temp_dir.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
 
 namespace recomp::port {
 namespace {
@@ -27,7 +27,7 @@ class GameFiles : public ::testing::Test {
     tmp.write("GAME.EXE", "x");
     tmp.write("Data1.PAK");
     // Through our own writer, which takes UTF-8 names on every system.
-    ASSERT_TRUE(sys::writeFileAtomic(sys::joinPath({tmp.path(), "ÜBER.DAT"}), ""));
+    ASSERT_TRUE(sys::writeFileAtomic(joinPath({tmp.path(), "ÜBER.DAT"}), ""));
     tmp.write("data/level1.dat");
     tmp.write("sub/inner.pak");
     tmp.mkdir("Folder.exe");

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "port/manifest.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
 
 namespace recomp::port {
 namespace {

@@ -9,8 +9,6 @@
 namespace recomp::port {
 namespace {
 
-using sys::PathStyle;
-
 std::string numbered(int from, int to, bool finalFeed) {
   std::string s;
   for (int i = from; i <= to; ++i)

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "port/json_text.h"
-#include "sys/paths.h"
 
 namespace recomp::port {
 namespace {
@@ -71,7 +71,7 @@ TEST(State, RepoDirUsesTheLastElementOfTheRepository) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string{c.root} + " + " + c.repo);
     std::string want = c.want;
-    std::ranges::replace(want, '/', sys::pathSeparator());  // the system's own separator
+    std::ranges::replace(want, '/', pathSeparator());  // the system's own separator
     EXPECT_EQ(repoDir(c.root, c.repo), want);
   }
 }

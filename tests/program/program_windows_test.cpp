@@ -27,10 +27,10 @@
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-#include "sys/handle_windows.h"
-#include "sys/known_folder_windows.h"
+#include "sys/os/handle_windows.h"
+#include "sys/os/known_folder_windows.h"
+#include "sys/os/utf16.h"
 #include "sys/process.h"
-#include "sys/utf16.h"
 
 namespace recomp::app {
 namespace {

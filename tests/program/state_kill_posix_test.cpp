@@ -18,7 +18,7 @@
 #include "app/app.h"
 #include "port/state.h"
 #include "support/temp_dir.h"
-#include "sys/fd_posix.h"
+#include "sys/os/fd_posix.h"
 
 namespace recomp::app {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "sys/com_windows.h"
-#include "sys/utf16.h"
+#include "sys/os/com_windows.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sys/command_line.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sys/desktop_folders.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

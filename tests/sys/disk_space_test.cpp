@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
 
 namespace recomp::sys {
 namespace {

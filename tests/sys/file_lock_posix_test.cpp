@@ -10,8 +10,8 @@
 
 #include "support/child_process_posix.h"
 #include "support/temp_dir.h"
-#include "sys/fd_posix.h"
 #include "sys/file_lock.h"
+#include "sys/os/fd_posix.h"
 
 namespace recomp::sys {
 namespace {

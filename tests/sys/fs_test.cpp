@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
 
 namespace recomp::sys {
 namespace {
@@ -164,6 +164,22 @@ TEST(Fs, RenameFileReplacesTheTarget) {
   EXPECT_TRUE(missing.error().message().starts_with("rename " + tmp.path("gone") + " " + to + ": "))
       << missing.error().message();
   EXPECT_EQ(readFile(to), "new");
+}
+
+// A NUL inside a path would cut it short at the system's interface: such a path names nothing,
+// never the file before the NUL.
+TEST(Fs, RemoveFileAndSetModeTakeNoPathWithANul) {
+  TempDir tmp;
+  const std::string file = tmp.write("kept", "x");
+  const std::string cut = file + std::string(1, '\0') + "more";
+  EXPECT_FALSE(removeFile(cut));
+  EXPECT_FALSE(setMode(cut, 0600));
+  EXPECT_TRUE(fileExists(file));
+
+  EXPECT_TRUE(setMode(file, 0600));
+  EXPECT_TRUE(removeFile(file));
+  EXPECT_FALSE(fileExists(file));
+  EXPECT_FALSE(removeFile(file));
 }
 
 }  // namespace

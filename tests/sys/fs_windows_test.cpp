@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
 #include "sys/fs.h"
-#include "sys/paths.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

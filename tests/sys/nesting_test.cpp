@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/paths.h"
 #include "support/temp_dir.h"
-#include "sys/paths.h"
 
 namespace recomp::sys {
 namespace {

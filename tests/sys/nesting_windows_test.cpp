@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "core/unicode.h"
 #include "support/temp_dir.h"
 #include "sys/nesting.h"
-#include "sys/unicode.h"
-#include "sys/utf16.h"
+#include "sys/os/utf16.h"
 
 namespace recomp::sys {
 namespace {

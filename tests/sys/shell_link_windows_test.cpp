@@ -9,8 +9,8 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "sys/os/utf16.h"
 #include "sys/shell_link_windows.h"
-#include "sys/utf16.h"
 
 namespace recomp::sys {
 namespace {

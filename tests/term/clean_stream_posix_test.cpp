@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "support/temp_dir.h"
-#include "sys/unicode.h"
 #include "term/clean_stream.h"
-#include "term/proc.h"
+#include "term/runner.h"
 
 namespace recomp::term {
 namespace {
@@ -49,7 +49,7 @@ TEST(CleanStreamConsole, NoLineIsLostAndNoSequenceIsLeft) {
   std::string text;
   for (const auto& piece : pieces) {
     for (std::size_t pos = 0; pos < piece.size();)
-      ASSERT_NE(sys::nextCodePoint(piece, pos), sys::replacementChar) << piece;
+      ASSERT_NE(nextCodePoint(piece, pos), replacementChar) << piece;
     text += piece;
   }
   ASSERT_EQ(text.find('\x1b'), std::string::npos) << text;

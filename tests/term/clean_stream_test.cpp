@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "support/random_cuts.h"
-#include "sys/unicode.h"
 #include "term/clean.h"
 
 namespace recomp::term {
@@ -38,7 +38,7 @@ std::u32string decodedPartByPart(const std::vector<std::string>& parts) {
   std::u32string chars;
   for (const auto& part : parts)
     for (std::size_t pos = 0; pos < part.size();)
-      chars += sys::nextCodePoint(part, pos);
+      chars += nextCodePoint(part, pos);
   return chars;
 }
 
@@ -240,7 +240,7 @@ void expectSameAsWhole(const std::string& output, const std::vector<std::string>
   ASSERT_EQ(joined(parts), whole) << testing::PrintToString(output);
   std::u32string chars;
   for (std::size_t pos = 0; pos < whole.size();)
-    chars += sys::nextCodePoint(whole, pos);
+    chars += nextCodePoint(whole, pos);
   ASSERT_EQ(decodedPartByPart(parts), chars) << testing::PrintToString(output);
 }
 

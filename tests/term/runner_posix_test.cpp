@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "sys/fd_posix.h"
-#include "term/proc.h"
+#include "sys/os/fd_posix.h"
+#include "term/kill.h"
+#include "term/runner.h"
 #include "term/runner_support.h"
 
 namespace recomp::term {

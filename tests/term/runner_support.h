@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "term/proc.h"
+#include "term/runner.h"
 
 namespace recomp::test {
 

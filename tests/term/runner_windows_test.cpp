@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "support/console_windows.h"
-#include "sys/handle_windows.h"
+#include "sys/os/handle_windows.h"
 #include "term/clean.h"
-#include "term/proc.h"
+#include "term/kill.h"
+#include "term/runner.h"
 #include "term/runner_support.h"
 
 namespace recomp::term {

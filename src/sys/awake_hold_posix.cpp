@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "sys/awake_hold.h"
-#include "sys/dbus_posix.h"
+#include "sys/os/dbus_posix.h"
 #include "sys/os/fd_posix.h"
 
 namespace recomp::sys {

@@ -1,5 +1,5 @@
-#include "sys/dbus_posix.h"
 #include "sys/desktop_notice.h"
+#include "sys/os/dbus_posix.h"
 
 namespace recomp::sys {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "sys/dbus_posix.h"
+#include "sys/os/dbus_posix.h"
 #include "sys/outside_bar.h"
 
 namespace recomp::sys {

@@ -5,7 +5,7 @@
 #include "core/paths.h"
 #include "sys/desktop_folders.h"
 #include "sys/fs.h"
-#include "sys/shell_link_windows.h"
+#include "sys/os/shell_link_windows.h"
 #include "sys/shortcut.h"
 #include "sys/start_menu.h"
 

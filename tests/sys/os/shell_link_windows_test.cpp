@@ -9,8 +9,8 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "sys/os/shell_link_windows.h"
 #include "sys/os/utf16.h"
-#include "sys/shell_link_windows.h"
 
 namespace recomp::sys {
 namespace {

@@ -1,5 +1,5 @@
 // Where the buses are looked for: the variables first, never a bus started on the way.
-#include "sys/dbus_posix.h"
+#include "sys/os/dbus_posix.h"
 
 #include <gtest/gtest.h>
 

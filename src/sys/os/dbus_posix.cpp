@@ -1,4 +1,4 @@
-#include "sys/dbus_posix.h"
+#include "sys/os/dbus_posix.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

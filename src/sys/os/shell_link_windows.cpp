@@ -1,6 +1,6 @@
 // Shortcuts through the shell's own link object, so that they hold what the shell itself
 // would write (an item list as well as the path); no script host is involved.
-#include "sys/shell_link_windows.h"
+#include "sys/os/shell_link_windows.h"
 
 #include <fmt/format.h>
 #include <shlobj.h>

@@ -64,8 +64,10 @@ TEST(Transcript, SplitsOverwritesExpandsAndPicksStepLines) {
     SCOPED_TRACE(c.name);
     Transcript a;
     a.stepText = "before";
+    bool stepSeen = false;  // what the step clock is told
     for (const auto& s : c.calls)
-      a.add(s);
+      stepSeen |= a.add(s);
+    EXPECT_EQ(stepSeen, c.want.step != 0);
     EXPECT_EQ(a.lines, c.want.lines);
     EXPECT_EQ(a.step, c.want.step);
     EXPECT_EQ(a.steps, c.want.steps);

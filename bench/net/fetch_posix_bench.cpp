@@ -383,7 +383,8 @@ std::vector<PlainFolder> readFolders(const std::string& archivePath) {
     const std::string name = zip_get_name(za, index, ZIP_FL_ENC_RAW);
     const std::string rest = name.substr(name.find('/') + 1);
     if (rest.empty() || rest.back() == '/') continue;
-    const std::string folder = rest.substr(0, rest.rfind('/'));
+    const auto slash = rest.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : rest.substr(0, slash);
     if (out.empty() || out.back().path != folder) out.push_back({folder, {}});
     zip_stat_t st;
     zip_stat_index(za, index, 0, &st);

@@ -1,6 +1,7 @@
 // Fetch and unpack of a large source archive (20 000 files, about 200 MB unpacked) from a
 // loopback server, against curl -o followed by Info-ZIP unzip -q, and against bsdtar -xf on
-// the same downloaded file; and the unpacking alone against the same two programs.
+// the same downloaded file; and the unpacking alone against those two, 7-Zip (7zz) and Python's
+// zipfile module.
 //
 // The archive is generated once into the build folder's bench-cache and reused.
 //
@@ -467,17 +468,34 @@ void unpackReal(benchmark::State& state) {
   });
 }
 
-void unpackUnzip(benchmark::State& state) {
-  measure(state, "infozip", [](const std::string& dest) -> std::string {
-    return run({"unzip", "-q", setup().archivePath, "-d", dest}) ? "" : "unzip failed";
-  });
+// Another program unpacking `archive` into the folder, quietly, as a user would run it.
+enum class Unpacker { infozip, bsdtar, sevenZip, zipfile };
+
+std::string unpackWith(Unpacker program, const std::string& archive, const std::string& dest) {
+  switch (program) {
+    case Unpacker::infozip:
+      return run({"unzip", "-q", archive, "-d", dest}) ? "" : "unzip failed";
+    case Unpacker::bsdtar:
+      fs::create_directories(dest);
+      return run({"bsdtar", "-xf", archive, "-C", dest}) ? "" : "bsdtar failed";
+    case Unpacker::sevenZip:
+      return run({"7zz", "x", "-bd", "-bso0", "-y", "-o" + dest, archive}) ? "" : "7zz failed";
+    case Unpacker::zipfile:
+      return run({"python3", "-m", "zipfile", "-e", archive, dest}) ? "" : "zipfile failed";
+  }
+  return "no such program";
 }
 
-void unpackBsdtar(benchmark::State& state) {
-  measure(state, "bsdtar", [](const std::string& dest) -> std::string {
-    fs::create_directories(dest);
-    return run({"bsdtar", "-xf", setup().archivePath, "-C", dest}) ? "" : "bsdtar failed";
-  });
+template <Unpacker program>
+void unpackOther(benchmark::State& state) {
+  measure(state, "other",
+          [](const std::string& dest) { return unpackWith(program, setup().archivePath, dest); });
+}
+
+template <Unpacker program>
+void unpackOtherReal(benchmark::State& state) {
+  measure(state, "other",
+          [](const std::string& dest) { return unpackWith(program, realArchive(), dest); });
 }
 
 // Each comparison runs ours and the other program one after the other, so both see the same
@@ -492,13 +510,25 @@ const int registered = [] {
       {"fetch+unpack vs curl+bsdtar", fetchOurs},
       {"fetch+unpack vs curl+bsdtar/baseline", fetchCurlBsdtar},
       {"unpack vs unzip", unpackOurs},
-      {"unpack vs unzip/baseline", unpackUnzip},
+      {"unpack vs unzip/baseline", unpackOther<Unpacker::infozip>},
       {"unpack vs bsdtar", unpackOurs},
-      {"unpack vs bsdtar/baseline", unpackBsdtar},
+      {"unpack vs bsdtar/baseline", unpackOther<Unpacker::bsdtar>},
+      {"unpack vs 7-Zip", unpackOurs},
+      {"unpack vs 7-Zip/baseline", unpackOther<Unpacker::sevenZip>},
+      {"unpack vs zipfile", unpackOurs},
+      {"unpack vs zipfile/baseline", unpackOther<Unpacker::zipfile>},
       {"unpack vs plain writer", unpackOurs},
       {"unpack vs plain writer/baseline", plainWriter},
       {"real archive: unpack vs plain writer", unpackReal},
       {"real archive: unpack vs plain writer/baseline", plainWriterReal},
+      {"real archive: unpack vs unzip", unpackReal},
+      {"real archive: unpack vs unzip/baseline", unpackOtherReal<Unpacker::infozip>},
+      {"real archive: unpack vs bsdtar", unpackReal},
+      {"real archive: unpack vs bsdtar/baseline", unpackOtherReal<Unpacker::bsdtar>},
+      {"real archive: unpack vs 7-Zip", unpackReal},
+      {"real archive: unpack vs 7-Zip/baseline", unpackOtherReal<Unpacker::sevenZip>},
+      {"real archive: unpack vs zipfile", unpackReal},
+      {"real archive: unpack vs zipfile/baseline", unpackOtherReal<Unpacker::zipfile>},
       {"fetch with progress", fetchReported},
       {"fetch with progress/baseline", fetchOurs},
       {"source step with the kept archive", sourceStepKept},

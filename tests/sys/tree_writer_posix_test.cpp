@@ -1,0 +1,52 @@
+// Writers on several threads that meet the same link where a folder goes: one of them replaces
+// it, the others find the folder it made, and none reports the other's work as a failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "sys/tree_writer.h"
+
+namespace recomp::sys {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TreeWriterRace, WritersReplacingOneLinkAtOnceAllSucceed) {
+  constexpr int writers = 8;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    test::TempDir scratch;
+    scratch.write("outside/kept.txt", "the user's");
+    fs::create_directories(scratch.path("dest"));
+    fs::create_directory_symlink(scratch.path("outside"), scratch.path("dest/dir"));
+    auto root = TreeWriter::open(scratch.path("dest"));
+    ASSERT_TRUE(root) << root.error().message();
+
+    std::vector<TreeWriter> trees;
+    for (int i = 0; i < writers; ++i)
+      trees.push_back(root->share());
+    std::vector<Status> results(writers);
+    std::latch start{writers};
+    {
+      std::vector<std::jthread> threads;
+      for (int i = 0; i < writers; ++i) {
+        threads.emplace_back([&, i] {
+          start.arrive_and_wait();
+          results[i] = trees[i].makeFolder("dir");
+        });
+      }
+    }
+    for (const auto& r : results)
+      EXPECT_TRUE(r) << r.error().message();
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(scratch.path("dest/dir"))));
+    EXPECT_TRUE(fs::exists(scratch.path("outside/kept.txt")));
+  }
+}
+
+}  // namespace
+}  // namespace recomp::sys

@@ -28,12 +28,14 @@ TEST(TreeWriterRace, WritersReplacingOneLinkAtOnceAllSucceed) {
     ASSERT_TRUE(root) << root.error().message();
 
     std::vector<TreeWriter> trees;
+    trees.reserve(writers);
     for (int i = 0; i < writers; ++i)
       trees.push_back(root->share());
     std::vector<Status> results(writers);
     std::latch start{writers};
     {
       std::vector<std::jthread> threads;
+      threads.reserve(writers);
       for (int i = 0; i < writers; ++i) {
         threads.emplace_back([&, i] {
           start.arrive_and_wait();

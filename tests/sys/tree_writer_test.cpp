@@ -1,5 +1,7 @@
 // Writers on several threads that meet the same link where a folder goes: one of them replaces
 // it, the others find the folder it made, and none reports the other's work as a failure.
+#include "sys/tree_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "sys/tree_writer.h"
+#include "sys/paths.h"
 
 namespace recomp::sys {
 namespace {
@@ -23,8 +25,12 @@ TEST(TreeWriterRace, WritersReplacingOneLinkAtOnceAllSucceed) {
     test::TempDir scratch;
     scratch.write("outside/kept.txt", "the user's");
     fs::create_directories(scratch.path("dest"));
-    fs::create_directory_symlink(scratch.path("outside"), scratch.path("dest/dir"));
-    auto root = TreeWriter::open(scratch.path("dest"));
+    try {
+      fs::create_directory_symlink(scratch.path("outside"), scratch.path("dest/dir"));
+    } catch (const fs::filesystem_error& e) {
+      GTEST_SKIP() << "no links here: " << e.what();
+    }
+    auto root = TreeWriter::open(sys::cleanPath(scratch.path("dest")));
     ASSERT_TRUE(root) << root.error().message();
 
     std::vector<TreeWriter> trees;

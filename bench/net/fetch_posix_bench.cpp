@@ -362,8 +362,9 @@ void unpackOurs(benchmark::State& state) {
   });
 }
 
-// The same files written from memory by as many threads as unzip uses, each taking whole
-// folders: what the file system allows, the limit that unpacking can approach.
+// The same files written from memory by as many threads as unzip uses, each taking the next
+// whole folder, the largest first: what the file system allows, the limit that unpacking can
+// approach.
 struct PlainFile {
   std::string path;  // below the top folder
   std::string data;
@@ -401,6 +402,14 @@ std::vector<PlainFolder> readFolders(const std::string& archivePath) {
     out.back().files.push_back({rest, std::move(data), ((attributes >> 16) & 0111) | 0644});
   }
   zip_discard(za);
+  // The largest first, so that threads taking the next one finish together.
+  const auto bytes = [](const PlainFolder& f) {
+    std::size_t n = 0;
+    for (const auto& file : f.files)
+      n += file.data.size();
+    return n;
+  };
+  std::ranges::stable_sort(out, std::ranges::greater{}, bytes);
   return out;
 }
 
@@ -429,11 +438,12 @@ void writePlain(benchmark::State& state, const std::vector<PlainFolder>& folders
   measure(state, "plain", [&folders](const std::string& dest) -> std::string {
     const std::size_t threads = unzipThreads();
     std::atomic<bool> failed{false};
+    std::atomic<std::size_t> next{0};
     {
       std::vector<std::jthread> writers;
       for (std::size_t t = 0; t < threads; ++t) {
-        writers.emplace_back([&, t] {
-          for (std::size_t i = t; i < folders.size(); i += threads) {
+        writers.emplace_back([&] {
+          for (std::size_t i; (i = next.fetch_add(1)) < folders.size();) {
             std::error_code ec;
             fs::create_directories(dest + "/" + folders[i].path, ec);
             for (const auto& f : folders[i].files) {

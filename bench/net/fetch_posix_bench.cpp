@@ -482,18 +482,24 @@ void unpackReal(benchmark::State& state) {
 enum class Unpacker { infozip, bsdtar, sevenZip, zipfile };
 
 std::string unpackWith(Unpacker program, const std::string& archive, const std::string& dest) {
+  std::vector<std::string> command;
   switch (program) {
     case Unpacker::infozip:
-      return run({"unzip", "-q", archive, "-d", dest}) ? "" : "unzip failed";
+      command = {"unzip", "-q", archive, "-d", dest};
+      break;
     case Unpacker::bsdtar:
       fs::create_directories(dest);
-      return run({"bsdtar", "-xf", archive, "-C", dest}) ? "" : "bsdtar failed";
+      command = {"bsdtar", "-xf", archive, "-C", dest};
+      break;
     case Unpacker::sevenZip:
-      return run({"7zz", "x", "-bd", "-bso0", "-y", "-o" + dest, archive}) ? "" : "7zz failed";
+      command = {"7zz", "x", "-bd", "-bso0", "-y", "-o" + dest, archive};
+      break;
     case Unpacker::zipfile:
-      return run({"python3", "-m", "zipfile", "-e", archive, dest}) ? "" : "zipfile failed";
+      command = {"python3", "-m", "zipfile", "-e", archive, dest};
+      break;
   }
-  return "no such program";
+  const std::string name = command.at(0);
+  return run(std::move(command)) ? "" : name + " failed";
 }
 
 template <Unpacker program>

@@ -1,6 +1,7 @@
 // Fetch and unpack of a large source archive (20 000 files, about 200 MB unpacked) from a
 // loopback server, against curl -o followed by Info-ZIP unzip -q, and against bsdtar -xf on
-// the same downloaded file; and the unpacking alone against the same two programs.
+// the same downloaded file; and the unpacking alone against those two, 7-Zip (7zz) and Python's
+// zipfile module.
 //
 // The archive is generated once into the build folder's bench-cache and reused.
 //
@@ -361,8 +362,9 @@ void unpackOurs(benchmark::State& state) {
   });
 }
 
-// The same files written from memory by as many threads as unzip uses, each taking whole
-// folders: what the file system allows, the limit that unpacking can approach.
+// The same files written from memory by as many threads as unzip uses, each taking the next
+// whole folder, the largest first: what the file system allows, the limit that unpacking can
+// approach.
 struct PlainFile {
   std::string path;  // below the top folder
   std::string data;
@@ -383,7 +385,8 @@ std::vector<PlainFolder> readFolders(const std::string& archivePath) {
     const std::string name = zip_get_name(za, index, ZIP_FL_ENC_RAW);
     const std::string rest = name.substr(name.find('/') + 1);
     if (rest.empty() || rest.back() == '/') continue;
-    const std::string folder = rest.substr(0, rest.rfind('/'));
+    const auto slash = rest.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : rest.substr(0, slash);
     if (out.empty() || out.back().path != folder) out.push_back({folder, {}});
     zip_stat_t st;
     zip_stat_index(za, index, 0, &st);
@@ -399,6 +402,14 @@ std::vector<PlainFolder> readFolders(const std::string& archivePath) {
     out.back().files.push_back({rest, std::move(data), ((attributes >> 16) & 0111) | 0644});
   }
   zip_discard(za);
+  // The largest first, so that threads taking the next one finish together.
+  const auto bytes = [](const PlainFolder& f) {
+    std::size_t n = 0;
+    for (const auto& file : f.files)
+      n += file.data.size();
+    return n;
+  };
+  std::ranges::stable_sort(out, std::ranges::greater{}, bytes);
   return out;
 }
 
@@ -427,11 +438,12 @@ void writePlain(benchmark::State& state, const std::vector<PlainFolder>& folders
   measure(state, "plain", [&folders](const std::string& dest) -> std::string {
     const std::size_t threads = unzipThreads();
     std::atomic<bool> failed{false};
+    std::atomic<std::size_t> next{0};
     {
       std::vector<std::jthread> writers;
       for (std::size_t t = 0; t < threads; ++t) {
-        writers.emplace_back([&, t] {
-          for (std::size_t i = t; i < folders.size(); i += threads) {
+        writers.emplace_back([&] {
+          for (std::size_t i; (i = next.fetch_add(1)) < folders.size();) {
             std::error_code ec;
             fs::create_directories(dest + "/" + folders[i].path, ec);
             for (const auto& f : folders[i].files) {
@@ -466,17 +478,40 @@ void unpackReal(benchmark::State& state) {
   });
 }
 
-void unpackUnzip(benchmark::State& state) {
-  measure(state, "infozip", [](const std::string& dest) -> std::string {
-    return run({"unzip", "-q", setup().archivePath, "-d", dest}) ? "" : "unzip failed";
-  });
+// Another program unpacking `archive` into the folder, quietly, as a user would run it.
+enum class Unpacker { infozip, bsdtar, sevenZip, zipfile };
+
+std::string unpackWith(Unpacker program, const std::string& archive, const std::string& dest) {
+  std::vector<std::string> command;
+  switch (program) {
+    case Unpacker::infozip:
+      command = {"unzip", "-q", archive, "-d", dest};
+      break;
+    case Unpacker::bsdtar:
+      fs::create_directories(dest);
+      command = {"bsdtar", "-xf", archive, "-C", dest};
+      break;
+    case Unpacker::sevenZip:
+      command = {"7zz", "x", "-bd", "-bso0", "-y", "-o" + dest, archive};
+      break;
+    case Unpacker::zipfile:
+      command = {"python3", "-m", "zipfile", "-e", archive, dest};
+      break;
+  }
+  const std::string name = command.at(0);
+  return run(std::move(command)) ? "" : name + " failed";
 }
 
-void unpackBsdtar(benchmark::State& state) {
-  measure(state, "bsdtar", [](const std::string& dest) -> std::string {
-    fs::create_directories(dest);
-    return run({"bsdtar", "-xf", setup().archivePath, "-C", dest}) ? "" : "bsdtar failed";
-  });
+template <Unpacker program>
+void unpackOther(benchmark::State& state) {
+  measure(state, "other",
+          [](const std::string& dest) { return unpackWith(program, setup().archivePath, dest); });
+}
+
+template <Unpacker program>
+void unpackOtherReal(benchmark::State& state) {
+  measure(state, "other",
+          [](const std::string& dest) { return unpackWith(program, realArchive(), dest); });
 }
 
 // Each comparison runs ours and the other program one after the other, so both see the same
@@ -491,13 +526,25 @@ const int registered = [] {
       {"fetch+unpack vs curl+bsdtar", fetchOurs},
       {"fetch+unpack vs curl+bsdtar/baseline", fetchCurlBsdtar},
       {"unpack vs unzip", unpackOurs},
-      {"unpack vs unzip/baseline", unpackUnzip},
+      {"unpack vs unzip/baseline", unpackOther<Unpacker::infozip>},
       {"unpack vs bsdtar", unpackOurs},
-      {"unpack vs bsdtar/baseline", unpackBsdtar},
+      {"unpack vs bsdtar/baseline", unpackOther<Unpacker::bsdtar>},
+      {"unpack vs 7-Zip", unpackOurs},
+      {"unpack vs 7-Zip/baseline", unpackOther<Unpacker::sevenZip>},
+      {"unpack vs zipfile", unpackOurs},
+      {"unpack vs zipfile/baseline", unpackOther<Unpacker::zipfile>},
       {"unpack vs plain writer", unpackOurs},
       {"unpack vs plain writer/baseline", plainWriter},
       {"real archive: unpack vs plain writer", unpackReal},
       {"real archive: unpack vs plain writer/baseline", plainWriterReal},
+      {"real archive: unpack vs unzip", unpackReal},
+      {"real archive: unpack vs unzip/baseline", unpackOtherReal<Unpacker::infozip>},
+      {"real archive: unpack vs bsdtar", unpackReal},
+      {"real archive: unpack vs bsdtar/baseline", unpackOtherReal<Unpacker::bsdtar>},
+      {"real archive: unpack vs 7-Zip", unpackReal},
+      {"real archive: unpack vs 7-Zip/baseline", unpackOtherReal<Unpacker::sevenZip>},
+      {"real archive: unpack vs zipfile", unpackReal},
+      {"real archive: unpack vs zipfile/baseline", unpackOtherReal<Unpacker::zipfile>},
       {"fetch with progress", fetchReported},
       {"fetch with progress/baseline", fetchOurs},
       {"source step with the kept archive", sourceStepKept},

@@ -1,5 +1,6 @@
 // The runner's cost: a command that prints 200 MB read through the pseudo terminal in blocks of
-// 4096 bytes (as the build reads), against the same command writing into a plain pipe.
+// 4096 bytes (as the build reads), against the same command writing into a plain pipe, and
+// against a bare pseudo terminal read the same way and nothing else (the kernel's limit).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,38 @@ std::size_t throughPipe(const std::string& command) {
   return total;
 }
 
+// The command's output on a pseudo terminal of its own with the system's default settings,
+// read in blocking reads of 4096 bytes until its last writer closes it (the read then fails
+// with EIO).
+std::size_t throughBareTerminal(const std::string& command) {
+  const int leader = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (leader < 0) return 0;
+  char name[128];
+  int follower = -1;
+  if (::grantpt(leader) == 0 && ::unlockpt(leader) == 0 &&
+      ::ptsname_r(leader, name, sizeof name) == 0) {
+    follower = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  std::size_t total = 0;
+  if (follower >= 0) {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, follower, 1);
+    std::string sh = "/bin/sh", c = "-c", cmd = command;
+    char* argv[] = {sh.data(), c.data(), cmd.data(), nullptr};
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(follower);
+    std::array<char, 4096> buffer;
+    for (ssize_t n; !error && (n = ::read(leader, buffer.data(), buffer.size())) > 0;)
+      total += n;
+    if (!error) ::waitpid(pid, nullptr, 0);
+  }
+  ::close(leader);
+  return total;
+}
+
 template <std::size_t (*Run)(const std::string&), const std::string& (*Command)()>
 void run(benchmark::State& state) {
   std::size_t total = 0;
@@ -105,6 +139,27 @@ BENCHMARK(run<throughTerminal, lines>)
     ->Iterations(5);
 BENCHMARK(run<throughPipe, lines>)
     ->Name("Runner/200MB-lines/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+BENCHMARK(run<throughTerminal, zeros>)
+    ->Name("Runner vs bare terminal/200MB")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(run<throughBareTerminal, zeros>)
+    ->Name("Runner vs bare terminal/200MB/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(run<throughTerminal, lines>)
+    ->Name("Runner vs bare terminal/200MB-lines")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(run<throughBareTerminal, lines>)
+    ->Name("Runner vs bare terminal/200MB-lines/baseline")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

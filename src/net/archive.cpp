@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -23,12 +24,15 @@ namespace recomp::net {
 namespace {
 
 // Entries are independent, so several workers write them, each with a reader of its own on the
-// archive and as many as the machine has cores, up to `maxWorkers`. The files of one folder go
-// to one worker, so workers do not contend for a folder, and a name that appears twice is
-// written by one worker in archive order: it ends as its later entry says. Folders are told
-// apart as the file system does, so on Windows "A" and "a" are one folder, and "A/x" and "a/x"
-// one name.
+// archive and as many as the machine has cores, up to `maxWorkers`. The entries are cut into
+// shares, a folder's files into one, so workers do not contend for a folder, and a name that
+// appears twice is written by one worker in archive order: it ends as its later entry says.
+// Folders are told apart as the file system does, so on Windows "A" and "a" are one folder,
+// and "A/x" and "a/x" one name. There are several shares per worker, and a worker that is
+// done takes the next: folders differ in size, and a fixed share per worker left the others
+// waiting for the one that got the large folders.
 constexpr std::size_t maxWorkers = 8;
+constexpr std::size_t sharesPerWorker = 8;
 // Below this many entries more readers and threads cost more than they save.
 constexpr std::size_t entriesForWorkers = 64;
 
@@ -36,6 +40,22 @@ std::size_t workersFor(std::size_t entries) {
   if (entries < entriesForWorkers) return 1;
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxWorkers);
 }
+
+// Hands out the plan's shares, each once, in the plan's order.
+class ShareQueue {
+ public:
+  explicit ShareQueue(const std::vector<std::uint8_t>& shares) : shares_(shares) {}
+
+  std::optional<std::uint8_t> take() {
+    const std::size_t at = next_.fetch_add(1);
+    if (at >= shares_.size()) return std::nullopt;
+    return shares_[at];
+  }
+
+ private:
+  const std::vector<std::uint8_t>& shares_;
+  std::atomic<std::size_t> next_{0};
+};
 
 // The failure of the earliest entry in archive order. A worker stops before an entry that comes
 // after a recorded failure, so every entry before the first failure is written, as when one
@@ -131,21 +151,27 @@ struct Worker {
   }
 };
 
-void writeShare(Worker& worker, std::size_t index, FirstFailure& failure,
-                const std::atomic<bool>* cancel, FileCounter& counter) {
+// Writes shares until none is left. Within a share nothing after a failure is written, but
+// the entries of other shares that come before it still are.
+void writeShares(Worker& worker, ShareQueue& queue, FirstFailure& failure,
+                 const std::atomic<bool>* cancel, FileCounter& counter) {
   const auto& entries = worker.plan.entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].worker != index) continue;
-    if (failure.before(i)) return;
-    if (stopped(cancel)) {
-      failure.record(i, cancelledError());
-      return;
+  for (;;) {
+    const std::optional<std::uint8_t> share = queue.take();
+    if (!share.has_value()) return;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].share != share.value()) continue;
+      if (failure.before(i)) break;
+      if (stopped(cancel)) {
+        failure.record(i, cancelledError());
+        return;
+      }
+      if (auto s = worker.write(entries[i]); !s) {
+        failure.record(i, s.error());
+        break;
+      }
+      counter.wrote(entries[i]);
     }
-    if (auto s = worker.write(entries[i]); !s) {
-      failure.record(i, s.error());
-      return;
-    }
-    counter.wrote(entries[i]);
   }
 }
 
@@ -171,7 +197,8 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
   auto dir = readZipDirectory(zipPath);
   if (!dir) return std::unexpected(dir.error());
   const std::size_t count = workersFor(dir->entries.size());
-  auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, count);
+  const std::size_t shares = count == 1 ? 1 : count * sharesPerWorker;
+  auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, shares);
   if (!plan) return std::unexpected(plan.error());
   auto tree = sys::TreeWriter::open(cleanPath(dest));
   if (!tree) return atDestination(tree.error());
@@ -184,22 +211,19 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
   }
   FileCounter counter{progress, plan->files};
   FirstFailure failure;
+  ShareQueue queue{plan->shares};
   std::vector<std::jthread> helpers;
   for (std::size_t i = 1; i < count; ++i) {
     try {
       helpers.emplace_back([&, i] {
         const sys::CrashStack crashStack;
-        writeShare(workers[i], i, failure, cancel, counter);
+        writeShares(workers[i], queue, failure, cancel, counter);
       });
     } catch (const std::system_error&) {
-      // No more threads to be had: this thread writes the shares that have none.
-      for (std::size_t rest = i; rest < count; ++rest) {
-        writeShare(workers[0], rest, failure, cancel, counter);
-      }
-      break;
+      break;  // no more threads to be had: the workers there are take the rest
     }
   }
-  writeShare(workers[0], 0, failure, cancel, counter);
+  writeShares(workers[0], queue, failure, cancel, counter);
   helpers.clear();  // joins them
   if (auto s = failure.status(); !s) return s;
   return setFolderTimes(*dir, *plan, *tree);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 #include "core/paths.h"
 #include "net/kept_archive.h"
@@ -17,6 +18,12 @@ constexpr int creatorMac = 19;
 constexpr int creatorFat = 0;
 constexpr int creatorNtfs = 11;
 constexpr int creatorVfat = 14;
+
+// What an entry costs beside its bytes (making its name, setting its mode and time), counted
+// as bytes to inflate and write: about what a small file takes.
+constexpr std::uint64_t entryCost = 8 << 10;
+// Declared sizes beyond this count as this much, so a sum cannot wrap.
+constexpr std::uint64_t maxCountedSize = std::uint64_t{1} << 40;
 
 void readKind(const ZipRecord& r, std::string_view name, PlannedEntry& entry) {
   if (r.creator == creatorUnix || r.creator == creatorMac) {
@@ -56,7 +63,7 @@ std::optional<std::string> Plan::relative(std::string_view name) const {
 }
 
 Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, SourceName source,
-                           std::size_t workers) {
+                           std::size_t shares) {
   if (!isCommitId(dir.comment) ||
       (isCommitId(source.ref) && !sameCommit(dir.comment, source.ref))) {
     return notTheSource(source);
@@ -65,7 +72,8 @@ Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, Sourc
 
   Plan plan{dest};
   plan.entries.reserve(dir.entries.size());
-  const std::size_t shares = std::clamp<std::size_t>(workers, 1, 256);
+  const std::size_t count = std::clamp<std::size_t>(shares, 1, 256);
+  std::vector<std::uint64_t> cost(count, 0);
   std::string_view top;
   for (std::size_t i = 0; i < dir.entries.size(); ++i) {
     const std::string_view name = dir.name(dir.entries[i]);
@@ -82,10 +90,15 @@ Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, Sourc
     const std::size_t cut = relative->find_last_of(pathSeparator());
     const std::string_view folder =
         cut == std::string::npos ? std::string_view{} : std::string_view{*relative}.substr(0, cut);
-    entry.worker = static_cast<std::uint8_t>(std::hash<std::string>{}(pathKey(folder)) % shares);
+    entry.share = static_cast<std::uint8_t>(std::hash<std::string>{}(pathKey(folder)) % count);
+    cost[entry.share] += entryCost + std::min(dir.entries[i].size, maxCountedSize);
     if (entry.isFile()) ++plan.files;
     plan.entries.push_back(entry);
   }
+  plan.shares.resize(count);
+  std::iota(plan.shares.begin(), plan.shares.end(), std::uint8_t{0});
+  std::ranges::stable_sort(plan.shares, std::ranges::greater{},
+                           [&cost](std::uint8_t share) { return cost[share]; });
   return plan;
 }
 

@@ -1,5 +1,5 @@
 // What unzip will write, worked out from the central directory before anything is written:
-// every name checked, each entry's kind and mode, and which worker writes it.
+// every name checked, each entry's kind and mode, and the share of the work it belongs to.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@ struct PlannedEntry {
   std::uint16_t perm : 9 = 0;
   bool folder : 1 = false;
   bool link : 1 = false;
-  std::uint8_t worker = 0;
+  std::uint8_t share = 0;
 
   bool isFile() const { return !folder && !link; }
 };
@@ -31,6 +31,9 @@ class Plan {
 
   std::vector<PlannedEntry> entries;
   std::size_t files = 0;
+  // Every share's number once, the one with the most work first: workers that take them in
+  // this order finish close together.
+  std::vector<std::uint8_t> shares;
 
   // Where the entry `name` lands below the folder, its elements joined by the system's
   // separator: "" for the top folder's own entry, nothing for a name that leaves the folder.
@@ -48,8 +51,8 @@ struct SourceName {
 // The archive's comment must be a commit id (equal to `source.ref` when that is one) and every
 // entry must lie in one top folder; otherwise the archive is "not the source archive of <repo>
 // at <ref>". An entry whose name leaves `dest` is "<name>: a path outside the folder". Files
-// and folders are shared out among `workers` (1 to 256), a folder's files to one worker.
+// and folders are shared out into `shares` (1 to 256) parts, a folder's files into one.
 Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, SourceName source,
-                           std::size_t workers);
+                           std::size_t shares);
 
 }  // namespace recomp::net

@@ -50,8 +50,11 @@ Result<TreeWriter::FolderPtr> TreeWriter::openChild(const Folder& parent, std::s
     struct stat st {};
     if (::fstatat(at, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     if (!S_ISLNK(st.st_mode)) return failed("mkdir", path, ENOTDIR);        // a file in the way
-    // A link is taken away, not followed: a folder is made in its place.
-    if (::unlinkat(at, n.c_str(), 0) != 0 && errno != ENOENT) return failed("unlink", path, errno);
+    // A link is taken away, not followed: a folder is made in its place. Another writer may
+    // have done so meanwhile (the name is gone, or a folder already): the next round opens it.
+    if (::unlinkat(at, n.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR) {
+      return failed("unlink", path, errno);
+    }
   }
   return failed("mkdir", path, err);
 }

@@ -110,9 +110,13 @@ Result<TreeWriter::FolderPtr> TreeWriter::openChild(const Folder& /*parent*/,
       }
       return std::make_unique<Folder>(reinterpret_cast<std::intptr_t>(h.release()));
     }
-    // A link or junction is taken away, not entered: a folder is made in its place.
+    // A link or junction is taken away, not entered: a folder is made in its place. Another
+    // writer may be doing the same, so a failure counts only once the rounds are used up: the
+    // next round finds the folder the other made.
     h.reset();
-    if (auto removed = removeName(w, path); !removed) return std::unexpected(removed.error());
+    if (auto removed = removeName(w, path); !removed && attempt + 1 == attempts) {
+      return std::unexpected(removed.error());
+    }
   }
   return failed("mkdir", path, err != 0 ? err : ERROR_ALREADY_EXISTS);
 }

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -431,7 +432,7 @@ const std::vector<PlainFolder>& realFolders() {
 }
 
 std::size_t unzipThreads() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return recomp::net::unpackWorkers(std::numeric_limits<std::size_t>::max());
 }
 
 void writePlain(benchmark::State& state, const std::vector<PlainFolder>& folders) {

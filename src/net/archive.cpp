@@ -31,15 +31,10 @@ namespace {
 // and "A/x" and "a/x" one name. There are several shares per worker, and a worker that is
 // done takes the next: folders differ in size, and a fixed share per worker left the others
 // waiting for the one that got the large folders.
-constexpr std::size_t maxWorkers = 8;
+constexpr std::size_t maxWorkers = 16;
 constexpr std::size_t sharesPerWorker = 8;
 // Below this many entries more readers and threads cost more than they save.
 constexpr std::size_t entriesForWorkers = 64;
-
-std::size_t workersFor(std::size_t entries) {
-  if (entries < entriesForWorkers) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxWorkers);
-}
 
 // Hands out the plan's shares, each once, in the plan's order.
 class ShareQueue {
@@ -191,12 +186,17 @@ Status setFolderTimes(const ZipDirectory& dir, const Plan& plan, sys::TreeWriter
 
 }  // namespace
 
+std::size_t unpackWorkers(std::size_t entries) {
+  if (entries < entriesForWorkers) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxWorkers);
+}
+
 Status unzip(std::string_view zipPath, std::string_view dest, std::string_view commit,
              std::string_view what, const std::atomic<bool>* cancel,
              const UnpackProgress& progress) {
   auto dir = readZipDirectory(zipPath);
   if (!dir) return std::unexpected(dir.error());
-  const std::size_t count = workersFor(dir->entries.size());
+  const std::size_t count = unpackWorkers(dir->entries.size());
   const std::size_t shares = count == 1 ? 1 : count * sharesPerWorker;
   auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, shares);
   if (!plan) return std::unexpected(plan.error());

@@ -102,6 +102,10 @@ struct Fetched {
 // cancel.
 Result<Fetched> fetch(const FetchRequest& request);
 
+// How many workers unpack an archive of `entries` entries: one for a small archive, else as
+// many as the machine has cores, up to 16.
+std::size_t unpackWorkers(std::size_t entries);
+
 // Unpacks the source archive at `zipPath`, the repository `what` at `commit` (a commit id, tag
 // or branch), into `dest` with its top folder dropped: folders 0755, files (mode & 0111) | 0644,
 // symbolic links skipped, every entry's data checked against its CRC and declared size. Nothing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/dialog_stand_ins_posix.h"
 #include "support/temp_dir.h"
 
 namespace recomp::app {
@@ -27,11 +28,7 @@ class FolderPicker : public ::testing::Test {
 
   // A dialog program that records its arguments, prints `answer` and ends with `status`.
   void dialog(const std::string& name, const std::string& answer, int status = 0) {
-    const std::string path =
-        tmp.write("bin/" + name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                     tmp.path("args") + "'\nprintf '%s' '" + answer + "'\nexit " +
-                                     std::to_string(status) + "\n");
-    fs::permissions(path, fs::perms::owner_all);
+    test::writeAnsweringDialog(tmp, name, answer, status);
   }
 
   std::string gameFolder() {

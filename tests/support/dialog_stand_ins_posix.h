@@ -37,4 +37,15 @@ class DialogStandIns {
   std::string record_;
 };
 
+// A dialog program `bin/<name>` in `tmp` that writes its arguments, one a line, to the file
+// `args` in `tmp`, prints `answer` and ends with `status`: a dialog the user answered.
+inline void writeAnsweringDialog(const TempDir& tmp, const std::string& name,
+                                 const std::string& answer, int status) {
+  const std::string path =
+      tmp.write("bin/" + name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                   tmp.path("args") + "'\nprintf '%s' '" + answer + "'\nexit " +
+                                   std::to_string(status) + "\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 }  // namespace recomp::test

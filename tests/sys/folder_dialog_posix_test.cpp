@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/dialog_stand_ins_posix.h"
 #include "support/temp_dir.h"
 #include "sys/folder_dialog.h"
 
@@ -17,11 +18,7 @@ class FolderDialog : public ::testing::Test {
  protected:
   // A dialog program that records its arguments, prints `answer` and ends with `status`.
   void dialog(const std::string& name, const std::string& answer, int status = 0) {
-    const std::string path =
-        tmp.write("bin/" + name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                     tmp.path("args") + "'\nprintf '%s' '" + answer + "'\nexit " +
-                                     std::to_string(status) + "\n");
-    fs::permissions(path, fs::perms::owner_all);
+    test::writeAnsweringDialog(tmp, name, answer, status);
   }
 
   test::TempDir tmp;

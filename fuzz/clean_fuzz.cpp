@@ -146,7 +146,7 @@ void checkSplit(std::string_view in, const std::string& whole) {
   take(stream.feed(in.substr(from)));
   take(stream.finish());
   // Nothing held can outgrow the bound when the whole input fits in it.
-  if (in.size() > recomp::term::kCleanHoldLimit) return;
+  if (in.size() > recomp::term::cleanHoldLimit) return;
   if (joined != whole || chars != decoded(whole)) {
     recomp::fuzz::printEscaped("input", in);
     recomp::fuzz::printEscaped("Clean", whole);

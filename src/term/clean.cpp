@@ -44,7 +44,7 @@ class Cleaner {
     while (pos_ < in_.size()) {
       if (state_ != State::inOsc && in_[pos_] == escByte && cursorForward()) continue;
       switch (state_) {
-        case State::text:
+        case State::plainText:
           text();
           break;
         case State::afterEsc:
@@ -62,7 +62,7 @@ class Cleaner {
   }
 
  private:
-  enum class State { text, afterEsc, inCsi, inOsc };
+  enum class State { plainText, afterEsc, inCsi, inOsc };
 
   // ESC [ digits C at pos_: replaced by its spaces. A pending ESC or CSI meets a space and so
   // stays as text; a count of 0 leaves it pending, as if the sequence had never been there.
@@ -76,7 +76,7 @@ class Cleaner {
     const std::uint64_t count = forwardCount(in_.substr(digits, p - digits));
     pos_ = p + 1;
     if (count > 0) {
-      state_ = State::text;
+      state_ = State::plainText;
       out_.append(count, ' ');
     }
     return true;
@@ -118,12 +118,12 @@ class Cleaner {
       case '>':
         out_.resize(sequenceStart_);
         ++pos_;
-        state_ = State::text;
+        state_ = State::plainText;
         return;
       default:
         break;
     }
-    state_ = State::text;  // a lone ESC: it stays, and this byte is read again as text
+    state_ = State::plainText;  // a lone ESC: it stays, and this byte is read again as text
   }
 
   void inCsi() {
@@ -134,7 +134,7 @@ class Cleaner {
       ++pos_;
       return;
     }
-    state_ = State::text;
+    state_ = State::plainText;
     if (!isLetter(c)) return;  // not a sequence: its bytes stay, this one is read again
     out_.resize(sequenceStart_);
     ++pos_;
@@ -146,7 +146,7 @@ class Cleaner {
     const auto* bel =
         static_cast<const char*>(std::memchr(in_.data() + pos_, belByte, in_.size() - pos_));
     pos_ = static_cast<std::size_t>(bel - in_.data()) + 1;
-    state_ = State::text;
+    state_ = State::plainText;
   }
 
   // Whether a BEL follows at `from` or later. Once none does, none ever will.
@@ -175,7 +175,7 @@ class Cleaner {
   std::string_view in_;
   std::string out_;
   std::size_t pos_ = 0;
-  State state_ = State::text;
+  State state_ = State::plainText;
   std::size_t sequenceStart_ = 0;  // where the pending sequence's ESC stands in out_
   LineStart lineStart_ = LineStart::no;
   bool noBel_ = false;

@@ -42,9 +42,9 @@ enum class OpenOsc { wait, giveUp };
 
 // The end of the longest prefix of `text` that can be cleaned on its own.
 std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
-  enum class State { text, afterEsc, inCsi };
+  enum class State { plainText, afterEsc, inCsi };
   const std::size_t lastBel = text.rfind(belByte);
-  State state = State::text;
+  State state = State::plainText;
   bool crAtEnd = false;  // the output so far would end with a CR, which a LF would join
   LineStart lineStart = LineStart::no;
   std::size_t settled = 0;
@@ -57,15 +57,15 @@ std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
       if (forward.kind != Forward::none) {
         pos = forward.end;
         if (forward.kind == Forward::spaces) {
-          state = State::text;
+          state = State::plainText;
           crAtEnd = false;
         }
-        if (state == State::text && !crAtEnd) settled = pos;
+        if (state == State::plainText && !crAtEnd) settled = pos;
         continue;
       }
     }
     switch (state) {
-      case State::text:
+      case State::plainText:
         // A sequence that goes leaves the output as it was before its ESC, CR or not.
         if (c == escByte) {
           state = State::afterEsc;
@@ -81,14 +81,14 @@ std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
           ++pos;
         } else if (c == ']' && lastBel != std::string_view::npos && lastBel > pos) {
           pos = text.find(belByte, pos + 1) + 1;  // the whole OSC goes
-          state = State::text;
+          state = State::plainText;
         } else if (c == ']' && openOsc == OpenOsc::wait) {
           return settled;
         } else if (c == '=' || c == '>') {
-          state = State::text;
+          state = State::plainText;
           ++pos;
         } else {
-          state = State::text;  // a lone ESC stays; this byte is read again as text
+          state = State::plainText;  // a lone ESC stays; this byte is read again as text
           crAtEnd = false;
         }
         break;
@@ -97,16 +97,16 @@ std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
           lineStart = next(lineStart, c);
           ++pos;
         } else if (isLetter(c)) {
-          state = State::text;
+          state = State::plainText;
           if (c == 'H' && lineStart == LineStart::one) crAtEnd = false;  // a LF, joining a CR
           ++pos;
         } else {
-          state = State::text;  // not a sequence: its bytes stay, this one is read again
+          state = State::plainText;  // not a sequence: its bytes stay, this one is read again
           crAtEnd = false;
         }
         break;
     }
-    if (state == State::text && !crAtEnd) settled = pos;
+    if (state == State::plainText && !crAtEnd) settled = pos;
   }
   return settled;
 }

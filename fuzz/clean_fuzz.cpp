@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr char kBel = '\x07';
+constexpr char escByte = '\x1b';
+constexpr char belByte = '\x07';
 
 bool digit(char c) {
   return c >= '0' && c <= '9';
@@ -83,11 +83,11 @@ std::size_t toLineStart(std::string_view s, std::size_t i) {
 
 // ESC [ [0-9;?]* letter  |  ESC ] [^BEL]* BEL  |  ESC [=>]
 std::size_t escapes(std::string_view s, std::size_t i) {
-  if (i + 1 >= s.size() || s[i] != kEsc) return 0;
+  if (i + 1 >= s.size() || s[i] != escByte) return 0;
   const char second = s[i + 1];
   if (second == '=' || second == '>') return 2;
   if (second == ']') {
-    const std::size_t bel = s.find(kBel, i + 2);
+    const std::size_t bel = s.find(belByte, i + 2);
     return bel == std::string_view::npos ? 0 : bel + 1 - i;
   }
   if (second != '[') return 0;
@@ -146,7 +146,7 @@ void checkSplit(std::string_view in, const std::string& whole) {
   take(stream.feed(in.substr(from)));
   take(stream.finish());
   // Nothing held can outgrow the bound when the whole input fits in it.
-  if (in.size() > recomp::term::kCleanHoldLimit) return;
+  if (in.size() > recomp::term::cleanHoldLimit) return;
   if (joined != whole || chars != decoded(whole)) {
     recomp::fuzz::printEscaped("input", in);
     recomp::fuzz::printEscaped("Clean", whole);

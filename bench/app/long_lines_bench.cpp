@@ -21,12 +21,12 @@ namespace {
 
 using namespace recomp;
 
-constexpr double kScale = 2;
+constexpr double deviceScaleFactor = 2;
 constexpr std::size_t lineLength = 20000;
 
 class Host final : public gfx::Host {
  public:
-  double deviceScale() const override { return kScale; }
+  double deviceScale() const override { return deviceScaleFactor; }
   bool closeRequested() const override { return false; }
   bool quitRequested() const override { return false; }
   bool leftPressed() const override { return false; }

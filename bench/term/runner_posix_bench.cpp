@@ -17,17 +17,17 @@
 
 namespace {
 
-constexpr std::size_t kBytes = 200 << 20;
+constexpr std::size_t outputBytes = 200 << 20;
 
 const std::string& zeros() {
-  static const std::string c = "head -c " + std::to_string(kBytes) + " /dev/zero";
+  static const std::string c = "head -c " + std::to_string(outputBytes) + " /dev/zero";
   return c;
 }
 // Lines, which the terminal turns into CR LF on the way.
 const std::string& lines() {
   static const std::string c =
       "yes '[ 42%] Building CXX object src/engine/render.cpp.o' | head -c " +
-      std::to_string(kBytes);
+      std::to_string(outputBytes);
   return c;
 }
 
@@ -103,7 +103,7 @@ void run(benchmark::State& state) {
   std::size_t total = 0;
   for (auto _ : state)
     total += Run(Command());
-  if (total < state.iterations() * kBytes) state.SkipWithError("output went missing");
+  if (total < state.iterations() * outputBytes) state.SkipWithError("output went missing");
   state.SetBytesProcessed(static_cast<std::int64_t>(total));
 }
 

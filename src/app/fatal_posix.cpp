@@ -34,7 +34,7 @@ extern char** environ;
 namespace recomp::app {
 namespace {
 
-constexpr std::array kGuardedSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array guardedSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // A program that can show the error box, with its arguments; the box's text goes into the
 // argument slot `textArgument` at the time of the crash.
@@ -230,9 +230,9 @@ void installPlatformGuard() {
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
   // A fault inside the handler, with its signal blocked, ends the process by the kernel's hand.
   sigemptyset(&sa.sa_mask);
-  for (int sig : kGuardedSignals)
+  for (int sig : guardedSignals)
     sigaddset(&sa.sa_mask, sig);
-  for (int sig : kGuardedSignals)
+  for (int sig : guardedSignals)
     sigaction(sig, &sa, nullptr);
 }
 

@@ -29,13 +29,13 @@ namespace {
 using NtCreateFileFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
                                         PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
 
-constexpr ULONG kOpenIf = 3;              // FILE_OPEN_IF
-constexpr ULONG kDirectory = 0x1;         // FILE_DIRECTORY_FILE
-constexpr ULONG kSynchronous = 0x20;      // FILE_SYNCHRONOUS_IO_NONALERT
-constexpr ULONG kNotADirectory = 0x40;    // FILE_NON_DIRECTORY_FILE
-constexpr ULONG kCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE
-constexpr DWORD kBoxWait = 5000;          // for the box thread to find the heap free, in ms
-constexpr std::size_t kNtPrefix = 4;      // "\??\"
+constexpr ULONG openIf = 3;                // FILE_OPEN_IF
+constexpr ULONG directoryFile = 0x1;       // FILE_DIRECTORY_FILE
+constexpr ULONG synchronousIo = 0x20;      // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG nonDirectoryFile = 0x40;   // FILE_NON_DIRECTORY_FILE
+constexpr ULONG caseInsensitive = 0x40;    // OBJ_CASE_INSENSITIVE
+constexpr DWORD boxWait = 5000;            // for the box thread to find the heap free, in ms
+constexpr std::size_t ntPrefixLength = 4;  // "\??\"
 
 // Everything the filter uses. It is the process's one crash report, reached from the filter,
 // which is why it is not an object someone owns.
@@ -76,12 +76,12 @@ HANDLE openLogPart(std::size_t length, ACCESS_MASK access, ULONG options) {
   OBJECT_ATTRIBUTES attributes{};
   attributes.Length = sizeof attributes;
   attributes.ObjectName = &name;
-  attributes.Attributes = kCaseInsensitive;
+  attributes.Attributes = caseInsensitive;
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
   const NTSTATUS result = prepared.createFile(
       &handle, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpenIf, options | kSynchronous,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, openIf, options | synchronousIo,
       nullptr, 0);
   return result >= 0 ? handle : nullptr;
 }
@@ -92,11 +92,11 @@ void appendToLog(std::string_view entry) {
   const Prepared& p = prepared;
   if (p.ntLogPathLength == 0 || p.createFile == nullptr) return;
   // Folders below the drive's root ("\??\C:\"), each one made when missing.
-  for (std::size_t i = kNtPrefix + 3; i < p.ntLogPathLength; ++i) {
+  for (std::size_t i = ntPrefixLength + 3; i < p.ntLogPathLength; ++i) {
     if (p.ntLogPath[i] != L'\\') continue;
-    if (HANDLE folder = openLogPart(i, FILE_LIST_DIRECTORY, kDirectory)) CloseHandle(folder);
+    if (HANDLE folder = openLogPart(i, FILE_LIST_DIRECTORY, directoryFile)) CloseHandle(folder);
   }
-  HANDLE file = openLogPart(p.ntLogPathLength, FILE_APPEND_DATA, kNotADirectory);
+  HANDLE file = openLogPart(p.ntLogPathLength, FILE_APPEND_DATA, nonDirectoryFile);
   if (file == nullptr) return;
   DWORD written = 0;
   WriteFile(file, entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr);
@@ -150,7 +150,7 @@ void showBox() {
   appendBoxText(text, std::string_view{p.value.data()}, {p.logPath.data(), p.logPathLength});
   widenInto(p.box, text.view());
   SetEvent(p.boxRequested);
-  if (WaitForSingleObject(p.heapFree, kBoxWait) == WAIT_OBJECT_0) {
+  if (WaitForSingleObject(p.heapFree, boxWait) == WAIT_OBJECT_0) {
     WaitForSingleObject(p.boxThread, INFINITE);
   }
 }

@@ -7,7 +7,7 @@ namespace recomp::gfx {
 namespace {
 
 // More boxes than this are merged into one: each costs a replay of the list.
-constexpr std::size_t kMaxBoxes = 8;
+constexpr std::size_t maxBoxes = 8;
 
 Box around(float x0, float y0, float x1, float y1) {
   return {static_cast<int>(std::floor(std::min(x0, x1))) - 1,
@@ -42,7 +42,7 @@ void merge(std::vector<Box>& boxes) {
       }
     }
   }
-  while (boxes.size() > kMaxBoxes) {
+  while (boxes.size() > maxBoxes) {
     std::size_t bi = 0, bj = 1;
     long long best = -1;
     for (std::size_t i = 0; i < boxes.size(); ++i) {

@@ -20,16 +20,16 @@ namespace recomp::gfx {
 namespace {
 
 // Glyphs are rendered at quarter-pixel horizontal offsets, so text keeps its shaped spacing.
-constexpr int kSubpixelSteps = 4;
+constexpr int subpixelSteps = 4;
 // Shaped lines kept per face before the cache starts afresh. Drawing fills it: a frame draws
 // a few dozen texts, and the next frame mostly the same ones.
-constexpr std::size_t kMaxLines = 4096;
+constexpr std::size_t maxLines = 4096;
 // Measuring has a cache of its own, of widths only: fitting a line measures many texts that
 // are never drawn, and the same ones again on the next frame. It keeps two generations of
 // this many texts (the older one is dropped when the newer one is full), and texts longer
-// than kMaxMeasuredBytes are measured afresh every time rather than kept.
-constexpr std::size_t kMaxWidths = 1024;
-constexpr std::size_t kMaxMeasuredBytes = 512;
+// than maxMeasuredBytes are measured afresh every time rather than kept.
+constexpr std::size_t maxWidths = 1024;
+constexpr std::size_t maxMeasuredBytes = 512;
 
 struct StringHash {
   using is_transparent = void;
@@ -120,14 +120,14 @@ struct Sized {
   }
 
   const Bitmap& glyph(std::uint32_t id, int step) {
-    const std::uint64_t key = std::uint64_t{id} * kSubpixelSteps + step;
+    const std::uint64_t key = std::uint64_t{id} * subpixelSteps + step;
     if (auto it = bitmaps.find(key); it != bitmaps.end()) return it->second;
     Bitmap bm;
     FT_Face ft = source.face();
     if (ftSize && FT_Activate_Size(ftSize) == 0 &&
         FT_Load_Glyph(ft, id, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0 &&
         ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-      FT_Outline_Translate(&ft->glyph->outline, step * 64 / kSubpixelSteps, 0);
+      FT_Outline_Translate(&ft->glyph->outline, step * 64 / subpixelSteps, 0);
       if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_LIGHT) == 0) {
         const FT_Bitmap& b = ft->glyph->bitmap;
         bm.left = ft->glyph->bitmap_left;
@@ -213,7 +213,7 @@ struct Face::Impl {
 
   // The advance of one line of text in 1/64 pixel.
   std::int32_t advance(std::string_view text) {
-    if (text.size() > kMaxMeasuredBytes) {
+    if (text.size() > maxMeasuredBytes) {
       if (auto it = lines.find(text); it != lines.end()) return it->second.advance;
       return shapedAdvance(text);
     }
@@ -226,7 +226,7 @@ struct Face::Impl {
     } else {
       width = shapedAdvance(text);
     }
-    if (widths.size() >= kMaxWidths) {
+    if (widths.size() >= maxWidths) {
       std::swap(widths, olderWidths);
       widths.clear();
     }
@@ -248,7 +248,7 @@ struct Face::Impl {
 
   const Line& line(std::string_view text) {
     if (auto it = lines.find(text); it != lines.end()) return it->second;
-    if (lines.size() >= kMaxLines) lines.clear();
+    if (lines.size() >= maxLines) lines.clear();
     Line line;
     std::int32_t penX = 0, penY = 0;
     bool any = false;
@@ -327,8 +327,8 @@ void Face::draw(Canvas& dst, std::string_view s, float x, float y, Colour c, Box
     for (const Line::Glyph& g : line.glyphs) {
       const float penX = x + pixels(g.x);
       int whole = static_cast<int>(std::floor(penX));
-      int step = static_cast<int>(std::lround((penX - static_cast<float>(whole)) * kSubpixelSteps));
-      if (step == kSubpixelSteps) ++whole, step = 0;
+      int step = static_cast<int>(std::lround((penX - static_cast<float>(whole)) * subpixelSteps));
+      if (step == subpixelSteps) ++whole, step = 0;
       const Bitmap& bm = impl_->fonts[g.font]->glyph(g.id, step);
       if (bm.coverage.empty()) continue;
       const int top = static_cast<int>(baseline) - static_cast<int>(std::lround(pixels(g.y)));

@@ -9,7 +9,7 @@
 namespace recomp::gfx {
 namespace {
 
-constexpr char32_t kReplacement = 0xfffd;
+constexpr char32_t replacementCharacter = 0xfffd;
 
 // Whether a character makes the bidirectional algorithm move anything in a left-to-right
 // paragraph: a right-to-left letter or an explicit embedding, override or isolate.
@@ -54,7 +54,7 @@ std::vector<TextRun> textRuns(std::string_view line, const FontChooser& fontOf) 
   int previous = -1;
   for (std::size_t i = 0; i < line.size();) {
     auto [n, cp] = decodeUtf8(line.substr(i));
-    if (cp == char32_t(-1)) cp = kReplacement;
+    if (cp == char32_t(-1)) cp = replacementCharacter;
     starts.push_back(i);
     cps.push_back(cp);
     previous = fontOf(cp, previous);

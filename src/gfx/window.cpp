@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 // Ticks that fell behind by more than this many periods (the window was dragged, the machine
 // slept) are dropped instead of run in a burst.
-constexpr int kMaxLateTicks = 4;
+constexpr int maxLateTicks = 4;
 
 Error sdlError(std::string_view what) {
   return Error{"window: " + std::string{what} + ": " + SDL_GetError()};
@@ -387,7 +387,7 @@ Status runWindow(WindowClient& client, const WindowSettings& settings) {
     } else {
       resting = untilEvent = false;
       next += period;
-      if (Clock::now() - next > kMaxLateTicks * period) next = Clock::now() + period;
+      if (Clock::now() - next > maxLateTicks * period) next = Clock::now() + period;
     }
   }
 }

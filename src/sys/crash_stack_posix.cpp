@@ -11,14 +11,14 @@ namespace {
 
 // The report formats into memory of its own and walks the stack: a few pages are enough, the
 // rest is headroom for the kernel's signal frame, which grows with the vector registers.
-constexpr std::size_t kStackSize = std::size_t{64} * 1024;
+constexpr std::size_t stackSize = std::size_t{64} * 1024;
 
 }  // namespace
 
 CrashStack::CrashStack() {
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const long least = ::sysconf(_SC_SIGSTKSZ);
-  const std::size_t size = std::max(kStackSize, least > 0 ? static_cast<std::size_t>(least) : 0);
+  const std::size_t size = std::max(stackSize, least > 0 ? static_cast<std::size_t>(least) : 0);
   // A guard page below the stack: a handler that overruns it faults instead of writing over
   // whatever lies there.
   const std::size_t total = page + (size + page - 1) / page * page;

@@ -7,12 +7,12 @@ namespace {
 
 // What the unhandled-exception filter may still use after a stack overflow: it formats into
 // memory of its own and walks the stack, which takes a few pages.
-constexpr ULONG kGuarantee = 64 * 1024;
+constexpr ULONG stackGuarantee = 64 * 1024;
 
 }  // namespace
 
 CrashStack::CrashStack() {
-  ULONG size = kGuarantee;
+  ULONG size = stackGuarantee;
   installed_ = SetThreadStackGuarantee(&size) != 0;
 }
 

@@ -49,7 +49,8 @@ Result<TreeWriter::FolderPtr> TreeWriter::openChild(const Folder& parent, std::s
     if (err != ELOOP && err != ENOTDIR) return failed("open", path, err);
     struct stat st {};
     if (::fstatat(at, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-    if (!S_ISLNK(st.st_mode)) return failed("mkdir", path, ENOTDIR);        // a file in the way
+    if (S_ISDIR(st.st_mode)) continue;  // another writer replaced the link meanwhile
+    if (!S_ISLNK(st.st_mode)) return failed("mkdir", path, ENOTDIR);  // a file in the way
     // A link is taken away, not followed: a folder is made in its place. Another writer may
     // have done so meanwhile (the name is gone, or a folder already): the next round opens it.
     if (::unlinkat(at, n.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR) {

@@ -24,15 +24,15 @@ using namespace grammar;
 // The spaces a cursor forward with these digits stands for.
 std::uint64_t forwardCount(std::string_view digits) {
   if (digits.empty()) return 1;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::uint64_t maxNumber = std::numeric_limits<std::int64_t>::max();
   std::uint64_t n = 0;
   for (char c : digits) {
     const auto d = static_cast<std::uint64_t>(c - '0');
-    if (n > (kMax - d) / 10) return 1;  // not a 64-bit number
+    if (n > (maxNumber - d) / 10) return 1;  // not a 64-bit number
     n = n * 10 + d;
   }
   // No console line is longer than the console is wide.
-  constexpr std::uint64_t width = kConsoleColumns;
+  constexpr std::uint64_t width = consoleColumns;
   return n < width ? n : width;
 }
 
@@ -42,18 +42,18 @@ class Cleaner {
 
   std::string run() && {
     while (pos_ < in_.size()) {
-      if (state_ != State::kInOsc && in_[pos_] == kEsc && cursorForward()) continue;
+      if (state_ != State::inOsc && in_[pos_] == escByte && cursorForward()) continue;
       switch (state_) {
-        case State::kText:
+        case State::plainText:
           text();
           break;
-        case State::kAfterEsc:
+        case State::afterEsc:
           afterEsc();
           break;
-        case State::kInCsi:
+        case State::inCsi:
           inCsi();
           break;
-        case State::kInOsc:
+        case State::inOsc:
           inOsc();
           break;
       }
@@ -62,7 +62,7 @@ class Cleaner {
   }
 
  private:
-  enum class State { kText, kAfterEsc, kInCsi, kInOsc };
+  enum class State { plainText, afterEsc, inCsi, inOsc };
 
   // ESC [ digits C at pos_: replaced by its spaces. A pending ESC or CSI meets a space and so
   // stays as text; a count of 0 leaves it pending, as if the sequence had never been there.
@@ -76,7 +76,7 @@ class Cleaner {
     const std::uint64_t count = forwardCount(in_.substr(digits, p - digits));
     pos_ = p + 1;
     if (count > 0) {
-      state_ = State::kText;
+      state_ = State::plainText;
       out_.append(count, ' ');
     }
     return true;
@@ -84,15 +84,15 @@ class Cleaner {
 
   // Plain bytes up to the next ESC; at an ESC, the start of a sequence.
   void text() {
-    if (in_[pos_] == kEsc) {
+    if (in_[pos_] == escByte) {
       sequenceStart_ = out_.size();
-      out_ += kEsc;
+      out_ += escByte;
       ++pos_;
-      state_ = State::kAfterEsc;
+      state_ = State::afterEsc;
       return;
     }
     const char* from = in_.data() + pos_;
-    const auto* esc = static_cast<const char*>(std::memchr(from, kEsc, in_.size() - pos_));
+    const auto* esc = static_cast<const char*>(std::memchr(from, escByte, in_.size() - pos_));
     const std::size_t length = esc ? static_cast<std::size_t>(esc - from) : in_.size() - pos_;
     appendText(in_.substr(pos_, length));
     pos_ += length;
@@ -103,14 +103,14 @@ class Cleaner {
       case '[':
         out_ += '[';
         ++pos_;
-        lineStart_ = LineStart::kStart;
-        state_ = State::kInCsi;
+        lineStart_ = LineStart::start;
+        state_ = State::inCsi;
         return;
       case ']':
         if (belAfter(pos_ + 1)) {
           out_.resize(sequenceStart_);
           ++pos_;
-          state_ = State::kInOsc;
+          state_ = State::inOsc;
           return;
         }
         break;
@@ -118,12 +118,12 @@ class Cleaner {
       case '>':
         out_.resize(sequenceStart_);
         ++pos_;
-        state_ = State::kText;
+        state_ = State::plainText;
         return;
       default:
         break;
     }
-    state_ = State::kText;  // a lone ESC: it stays, and this byte is read again as text
+    state_ = State::plainText;  // a lone ESC: it stays, and this byte is read again as text
   }
 
   void inCsi() {
@@ -134,25 +134,25 @@ class Cleaner {
       ++pos_;
       return;
     }
-    state_ = State::kText;
+    state_ = State::plainText;
     if (!isLetter(c)) return;  // not a sequence: its bytes stay, this one is read again
     out_.resize(sequenceStart_);
     ++pos_;
-    if (c == 'H' && lineStart_ == LineStart::kOne) appendText("\n");
+    if (c == 'H' && lineStart_ == LineStart::one) appendText("\n");
   }
 
   // Everything up to and including the BEL that belAfter found.
   void inOsc() {
     const auto* bel =
-        static_cast<const char*>(std::memchr(in_.data() + pos_, kBel, in_.size() - pos_));
+        static_cast<const char*>(std::memchr(in_.data() + pos_, belByte, in_.size() - pos_));
     pos_ = static_cast<std::size_t>(bel - in_.data()) + 1;
-    state_ = State::kText;
+    state_ = State::plainText;
   }
 
   // Whether a BEL follows at `from` or later. Once none does, none ever will.
   bool belAfter(std::size_t from) {
     if (noBel_ || from >= in_.size()) return false;
-    if (std::memchr(in_.data() + from, kBel, in_.size() - from)) return true;
+    if (std::memchr(in_.data() + from, belByte, in_.size() - from)) return true;
     noBel_ = true;
     return false;
   }
@@ -175,9 +175,9 @@ class Cleaner {
   std::string_view in_;
   std::string out_;
   std::size_t pos_ = 0;
-  State state_ = State::kText;
+  State state_ = State::plainText;
   std::size_t sequenceStart_ = 0;  // where the pending sequence's ESC stands in out_
-  LineStart lineStart_ = LineStart::kNo;
+  LineStart lineStart_ = LineStart::no;
   bool noBel_ = false;
 };
 

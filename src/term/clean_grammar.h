@@ -4,8 +4,8 @@
 
 namespace recomp::term::grammar {
 
-inline constexpr char kEsc = '\x1b';
-inline constexpr char kBel = '\x07';
+inline constexpr char escByte = '\x1b';
+inline constexpr char belByte = '\x07';
 
 inline bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -16,22 +16,22 @@ inline bool isLetter(char c) {
 
 // How far the parameters of a CSI sequence follow "digits ; 1", the one shape that, ended by
 // H, moves to column 1 of a row (which leaves a LF).
-enum class LineStart { kStart, kDigits, kSemicolon, kOne, kNo };
+enum class LineStart { start, digits, semicolon, one, no };
 
 inline LineStart next(LineStart at, char c) {
   switch (at) {
-    case LineStart::kStart:
-      return isDigit(c) ? LineStart::kDigits : LineStart::kNo;
-    case LineStart::kDigits:
-      if (isDigit(c)) return LineStart::kDigits;
-      return c == ';' ? LineStart::kSemicolon : LineStart::kNo;
-    case LineStart::kSemicolon:
-      return c == '1' ? LineStart::kOne : LineStart::kNo;
-    case LineStart::kOne:
-    case LineStart::kNo:
+    case LineStart::start:
+      return isDigit(c) ? LineStart::digits : LineStart::no;
+    case LineStart::digits:
+      if (isDigit(c)) return LineStart::digits;
+      return c == ';' ? LineStart::semicolon : LineStart::no;
+    case LineStart::semicolon:
+      return c == '1' ? LineStart::one : LineStart::no;
+    case LineStart::one:
+    case LineStart::no:
       break;
   }
-  return LineStart::kNo;
+  return LineStart::no;
 }
 
 }  // namespace recomp::term::grammar

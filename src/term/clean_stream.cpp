@@ -18,95 +18,95 @@ using namespace grammar;
 
 // What an ESC turns out to start, as far as a cursor forward goes.
 struct Forward {
-  enum Kind { kNone, kUnknown, kNothing, kSpaces } kind;
+  enum Kind { none, unknown, nothing, spaces } kind;
   std::size_t end = 0;  // just past the C
 };
 
 Forward cursorForwardAt(std::string_view text, std::size_t esc) {
   std::size_t p = esc + 1;
-  if (p == text.size()) return {Forward::kUnknown};
-  if (text[p] != '[') return {Forward::kNone};
+  if (p == text.size()) return {Forward::unknown};
+  if (text[p] != '[') return {Forward::none};
   const std::size_t digits = ++p;
   while (p < text.size() && isDigit(text[p]))
     ++p;
-  if (p == text.size()) return {Forward::kUnknown};
-  if (text[p] != 'C') return {Forward::kNone};
+  if (p == text.size()) return {Forward::unknown};
+  if (text[p] != 'C') return {Forward::none};
   const std::string_view count = text.substr(digits, p - digits);
   const bool zero = !count.empty() && count.find_first_not_of('0') == std::string_view::npos;
-  return {zero ? Forward::kNothing : Forward::kSpaces, p + 1};
+  return {zero ? Forward::nothing : Forward::spaces, p + 1};
 }
 
 // Whether an "ESC ]" with no BEL after it yet may still become an OSC (a BEL may come) or is
 // taken as no sequence, which is what cleaning it now does.
-enum class OpenOsc { kWait, kGiveUp };
+enum class OpenOsc { wait, giveUp };
 
 // The end of the longest prefix of `text` that can be cleaned on its own.
 std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
-  enum class State { kText, kAfterEsc, kInCsi };
-  const std::size_t lastBel = text.rfind(kBel);
-  State state = State::kText;
+  enum class State { plainText, afterEsc, inCsi };
+  const std::size_t lastBel = text.rfind(belByte);
+  State state = State::plainText;
   bool crAtEnd = false;  // the output so far would end with a CR, which a LF would join
-  LineStart lineStart = LineStart::kNo;
+  LineStart lineStart = LineStart::no;
   std::size_t settled = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char c = text[pos];
-    if (c == kEsc) {
+    if (c == escByte) {
       const Forward forward = cursorForwardAt(text, pos);
-      if (forward.kind == Forward::kUnknown) return settled;
-      if (forward.kind != Forward::kNone) {
+      if (forward.kind == Forward::unknown) return settled;
+      if (forward.kind != Forward::none) {
         pos = forward.end;
-        if (forward.kind == Forward::kSpaces) {
-          state = State::kText;
+        if (forward.kind == Forward::spaces) {
+          state = State::plainText;
           crAtEnd = false;
         }
-        if (state == State::kText && !crAtEnd) settled = pos;
+        if (state == State::plainText && !crAtEnd) settled = pos;
         continue;
       }
     }
     switch (state) {
-      case State::kText:
+      case State::plainText:
         // A sequence that goes leaves the output as it was before its ESC, CR or not.
-        if (c == kEsc) {
-          state = State::kAfterEsc;
+        if (c == escByte) {
+          state = State::afterEsc;
         } else {
           crAtEnd = c == '\r';
         }
         ++pos;
         break;
-      case State::kAfterEsc:
+      case State::afterEsc:
         if (c == '[') {
-          state = State::kInCsi;
-          lineStart = LineStart::kStart;
+          state = State::inCsi;
+          lineStart = LineStart::start;
           ++pos;
         } else if (c == ']' && lastBel != std::string_view::npos && lastBel > pos) {
-          pos = text.find(kBel, pos + 1) + 1;  // the whole OSC goes
-          state = State::kText;
-        } else if (c == ']' && openOsc == OpenOsc::kWait) {
+          pos = text.find(belByte, pos + 1) + 1;  // the whole OSC goes
+          state = State::plainText;
+        } else if (c == ']' && openOsc == OpenOsc::wait) {
           return settled;
         } else if (c == '=' || c == '>') {
-          state = State::kText;
+          state = State::plainText;
           ++pos;
         } else {
-          state = State::kText;  // a lone ESC stays; this byte is read again as text
+          state = State::plainText;  // a lone ESC stays; this byte is read again as text
           crAtEnd = false;
         }
         break;
-      case State::kInCsi:
+      case State::inCsi:
         if (isDigit(c) || c == ';' || c == '?') {
           lineStart = next(lineStart, c);
           ++pos;
         } else if (isLetter(c)) {
-          state = State::kText;
-          if (c == 'H' && lineStart == LineStart::kOne) crAtEnd = false;  // a LF, joining a CR
+          state = State::plainText;
+          if (c == 'H' && lineStart == LineStart::one) crAtEnd = false;  // a LF, joining a CR
           ++pos;
         } else {
-          state = State::kText;  // not a sequence: its bytes stay, this one is read again
+          state = State::plainText;  // not a sequence: its bytes stay, this one is read again
           crAtEnd = false;
         }
         break;
     }
-    if (state == State::kText && !crAtEnd) settled = pos;
+    if (state == State::plainText && !crAtEnd) settled = pos;
   }
   return settled;
 }
@@ -134,9 +134,9 @@ std::string CleanStream::feed(std::string_view block) {
     joined += block;
     text = joined;
   }
-  std::size_t cut = settledEnd(text, OpenOsc::kWait);
-  if (text.size() - cut > kCleanHoldLimit) cut = settledEnd(text, OpenOsc::kGiveUp);
-  if (text.size() - cut > kCleanHoldLimit) cut = text.size();
+  std::size_t cut = settledEnd(text, OpenOsc::wait);
+  if (text.size() - cut > cleanHoldLimit) cut = settledEnd(text, OpenOsc::giveUp);
+  if (text.size() - cut > cleanHoldLimit) cut = text.size();
   held_.assign(text.substr(cut));
 
   std::string out = std::exchange(unsent_, {});

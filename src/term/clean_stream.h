@@ -14,11 +14,11 @@ namespace recomp::term {
 // no BEL has come yet, since a later BEL makes all of it one OSC. A tail longer than this
 // stops waiting for its BEL and goes out as if none came; if it is still too long, it goes out
 // as it stands.
-inline constexpr std::size_t kCleanHoldLimit = 4096;
+inline constexpr std::size_t cleanHoldLimit = 4096;
 
 // For any output cut into blocks in any way, the results of `feed` for each block followed by
 // `finish()` are exactly Clean of the whole output, as long as nothing held ever grows past
-// kCleanHoldLimit. No result ends inside a UTF-8 character, so decoding the results one by one
+// cleanHoldLimit. No result ends inside a UTF-8 character, so decoding the results one by one
 // gives the same characters as decoding them joined.
 class CleanStream {
  public:

@@ -3,7 +3,7 @@
 
 namespace recomp::term {
 
-inline constexpr int kConsoleColumns = 250;
-inline constexpr int kConsoleRows = 50;
+inline constexpr int consoleColumns = 250;
+inline constexpr int consoleRows = 50;
 
 }  // namespace recomp::term

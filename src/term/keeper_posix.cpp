@@ -137,7 +137,7 @@ Result<pid_t> startKept(const std::string& path, std::span<const std::string> ar
                         std::string_view dir, const std::string& terminal) {
   const std::vector<char*> argv = sys::argumentArray(path, args);
   const std::string folder{dir};
-  sys::ChildEnvironment environment{{{"TERM", std::string{kTerminalType}}}};
+  sys::ChildEnvironment environment{{{"TERM", std::string{terminalType}}}};
 
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return systemError("making a pipe", errno);

@@ -19,12 +19,12 @@ namespace recomp::term {
 // a terminal and one started from the desktop must see the same): a terminal without cursor
 // movement, so build tools print one line per step, each ending in a line feed, instead of
 // redrawing a status line with CR, and leave out colour the transcript would drop anyway.
-inline constexpr std::string_view kTerminalType = "dumb";
+inline constexpr std::string_view terminalType = "dumb";
 
 // Starts `path` (a full path) with `args` in `dir` (the current folder when empty), on the
 // terminal `terminal`, which becomes the session's controlling terminal and the command's
 // standard streams. The command has default signal handling, nothing blocked, and inherits the
-// environment, with TERM set to kTerminalType, and no other descriptor. Returns the keeper's id;
+// environment, with TERM set to terminalType, and no other descriptor. Returns the keeper's id;
 // waiting for the keeper gives the command's exit status, or 128 + the signal's number for a
 // command that a signal ended. On failure nothing is left running.
 Result<pid_t> startKept(const std::string& path, std::span<const std::string> args,

@@ -26,7 +26,7 @@ using sys::Fd;
 namespace {
 
 // Enough looks for a tree that keeps forking while we stop it; each look is a few ms.
-constexpr int kMaxLooks = 64;
+constexpr int maxLooks = 64;
 
 struct ProcessInfo {
   pid_t parent = 0;
@@ -104,7 +104,7 @@ void Kill(std::int64_t pid) {
   const pid_t self = ::getpid();
 
   std::set<pid_t> stopped;
-  for (int look = 0; look < kMaxLooks; ++look) {
+  for (int look = 0; look < maxLooks; ++look) {
     bool found = false;
     for (pid_t p : treeOf(session, processTable())) {
       if (p == self || !stopped.insert(p).second) continue;

@@ -79,7 +79,7 @@ class Proc {
 };
 
 // Starts `name` (looked up on PATH, see sys::findExecutable) with `args` in the folder `dir`
-// inside a new console of kConsoleColumns by kConsoleRows. The command inherits the program's
+// inside a new console of consoleColumns by consoleRows. The command inherits the program's
 // environment. On failure nothing is left behind: no pipe, console or process.
 Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const std::string> args);
 

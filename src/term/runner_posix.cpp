@@ -64,7 +64,7 @@ namespace {
 
 // What a terminal can hold once its writer has ended is far below this; the limit only stops a
 // descendant that keeps writing after the process ended from holding the reader forever.
-constexpr std::size_t kDrainAfterEnd = 1 << 20;
+constexpr std::size_t drainAfterEnd = 1 << 20;
 
 // The code of an ended child as waitid reports it: the exit status, or 128 + the signal.
 std::int64_t codeOf(const siginfo_t& info) {
@@ -105,8 +105,8 @@ Result<Terminal> openTerminal() {
     return systemError("opening a pseudo terminal", errno);
   }
   winsize size{};
-  size.ws_col = kConsoleColumns;
-  size.ws_row = kConsoleRows;
+  size.ws_col = consoleColumns;
+  size.ws_row = consoleRows;
   if (::ioctl(leader.get(), TIOCSWINSZ, &size) != 0 ||
       ::fcntl(leader.get(), F_SETFL, O_NONBLOCK) != 0) {
     return systemError("setting up the pseudo terminal", errno);
@@ -174,7 +174,7 @@ Result<std::size_t> ConsoleOutput::Read(std::span<char> buffer) {
     }
     if (wait[1].revents != 0) {
       c.ended = true;
-      c.drainBudget = kDrainAfterEnd;
+      c.drainBudget = drainAfterEnd;
     }
   }
 }

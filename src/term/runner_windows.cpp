@@ -47,7 +47,7 @@ namespace {
 using PseudoConsoleHandle = void*;
 using CreatePseudoConsoleFn = HRESULT(WINAPI*)(COORD, HANDLE, HANDLE, DWORD, PseudoConsoleHandle*);
 using ClosePseudoConsoleFn = void(WINAPI*)(PseudoConsoleHandle);
-constexpr DWORD_PTR kPseudoConsoleAttribute = 0x20016;  // PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE
+constexpr DWORD_PTR pseudoConsoleAttribute = 0x20016;  // PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE
 
 std::unexpected<Error> systemError(DWORD code) {
   return fail(systemText(code));
@@ -129,7 +129,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   PseudoConsoleHandle made = nullptr;
   if (create && close) {
     const HRESULT result =
-        create(COORD{kConsoleColumns, kConsoleRows}, inRead.get(), outWrite.get(), 0, &made);
+        create(COORD{consoleColumns, consoleRows}, inRead.get(), outWrite.get(), 0, &made);
     problem = FAILED(result) ? static_cast<DWORD>(result) : 0;
   }
   // The console holds references of its own to these two.
@@ -142,7 +142,7 @@ Result<Proc> Start(std::string_view dir, std::string_view name, std::span<const 
   PseudoConsole console{close, made};
 
   sys::AttributeList attributes;
-  if (!attributes.make(kPseudoConsoleAttribute, console.get(), sizeof(PseudoConsoleHandle))) {
+  if (!attributes.make(pseudoConsoleAttribute, console.get(), sizeof(PseudoConsoleHandle))) {
     return lastError();
   }
 

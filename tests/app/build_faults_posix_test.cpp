@@ -402,9 +402,9 @@ TEST_F(BuildFaults, ALogThatCannotBeWrittenToItsEndIsSaid) {
 // Output far beyond what the transcript keeps: the transcript holds its 5000 newest lines and
 // nothing more, and the output is read to its end.
 TEST_F(BuildFaults, AFloodOfOutputKeepsTheTranscriptBounded) {
-  constexpr long long kBytes = 1LL << 30;
+  constexpr long long floodBytes = 1LL << 30;
   const std::string line(127, 'x');  // 128 bytes with the line end: whole lines only
-  serve(archiveOf("yes " + line + " | head -c " + std::to_string(kBytes) +
+  serve(archiveOf("yes " + line + " | head -c " + std::to_string(floodBytes) +
                   "\necho flood over\nexit 3\n"));
   tmp.write("root/logs", "a file where the log folder would be");  // no 1 GB build log
   runToEnd();

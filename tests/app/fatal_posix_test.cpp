@@ -30,9 +30,9 @@ namespace recomp::app {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizer's allocator stands in for the C library's
+constexpr bool underSanitizer = true;  // the sanitizer's allocator stands in for the C library's
 #else
-constexpr bool kSanitized = false;
+constexpr bool underSanitizer = false;
 #endif
 
 // How a child that was meant to crash ended.
@@ -236,7 +236,7 @@ TEST_F(Guard, EveryCrashEndsWithBothEntriesAndStatusOne) {
   };
   for (const CrashCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsTheCLibrarysAllocator && kSanitized) continue;
+    if (c.needsTheCLibrarysAllocator && underSanitizer) continue;
     std::filesystem::remove(logFile());
     const Ending ending = runChild([&] {
       installGuard();

@@ -22,12 +22,12 @@ namespace recomp::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds{30};
+constexpr auto waitLimit = std::chrono::seconds{30};
 
 // Polls `done` until it holds or the deadline passes.
 template <class Done>
 bool waitUntil(Done done) {
-  const auto until = Clock::now() + kDeadline;
+  const auto until = Clock::now() + waitLimit;
   while (!done()) {
     if (Clock::now() > until) return false;
     std::this_thread::yield();
@@ -90,7 +90,7 @@ TEST(TwoInstallers, TheSecondDoesNotBuildWhileTheFirstDoesAndAKilledOneBlocksNot
   ASSERT_TRUE(first->started());
   {
     std::unique_lock lock{mu};
-    ASSERT_TRUE(changed.wait_for(lock, kDeadline, [&] { return requests == 1; }));
+    ASSERT_TRUE(changed.wait_for(lock, waitLimit, [&] { return requests == 1; }));
   }
 
   test::ChildProcess second(LOOPBACK_INSTALLER_EXE, {"-build"}, env);
@@ -100,7 +100,7 @@ TEST(TwoInstallers, TheSecondDoesNotBuildWhileTheFirstDoesAndAKilledOneBlocksNot
   EXPECT_TRUE(waitUntil([&] { return diag().find(refused) != std::string::npos; })) << diag();
   // It says so before its window opens, and may not yet answer a termination as a close.
   second.terminate();
-  EXPECT_TRUE(second.waitUntil(Clock::now() + kDeadline));
+  EXPECT_TRUE(second.waitUntil(Clock::now() + waitLimit));
   {
     std::lock_guard lock{mu};
     EXPECT_EQ(requests, 1);  // the second one asked for nothing
@@ -117,7 +117,7 @@ TEST(TwoInstallers, TheSecondDoesNotBuildWhileTheFirstDoesAndAKilledOneBlocksNot
   })) << diag();
   EXPECT_NE(test::readAll(statePath).find(built), std::string::npos) << diag();
   third.terminate();
-  EXPECT_EQ(third.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
+  EXPECT_EQ(third.waitUntil(Clock::now() + waitLimit), std::optional<int>{0});
 }
 
 }  // namespace

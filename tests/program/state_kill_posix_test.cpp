@@ -23,7 +23,7 @@
 namespace recomp::app {
 namespace {
 
-constexpr int kTrials = 1000;
+constexpr int trials = 1000;
 
 // The state of save number `n` of trial `trial`. The root's length varies from save to save,
 // so that a file cut short or holding the tail of an earlier, longer save does not pass.
@@ -83,15 +83,15 @@ TEST(StateSaveKilled, TheFileIsAlwaysOneWholeSavedState) {
   a.save();
 
   // How long one save takes here, so that the kills fall anywhere within one.
-  constexpr int kTimed = 20;
+  constexpr int timedSaves = 20;
   const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kTimed; ++i)
+  for (int i = 0; i < timedSaves; ++i)
     a.save();
-  const auto oneSave = (std::chrono::steady_clock::now() - t0) / kTimed;
+  const auto oneSave = (std::chrono::steady_clock::now() - t0) / timedSaves;
 
   std::mt19937 random{std::random_device{}()};
   int corrupt = 0, stale = 0, hitMidSave = 0;
-  for (int trial = 0; trial < kTrials; ++trial) {
+  for (int trial = 0; trial < trials; ++trial) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     sys::Fd fromChild{ends[0]};
@@ -135,10 +135,10 @@ TEST(StateSaveKilled, TheFileIsAlwaysOneWholeSavedState) {
   EXPECT_EQ(stale, 0);
   // The kills are meant to hit saves in progress, not only the gaps between them.
   EXPECT_GT(hitMidSave, 0);
-  RecordProperty("trials", kTrials);
+  RecordProperty("trials", trials);
   RecordProperty("corrupt", corrupt);
   RecordProperty("killedMidSave", hitMidSave);
-  std::cout << "[ figures  ] " << kTrials << " kills, " << corrupt << " corrupt, " << hitMidSave
+  std::cout << "[ figures  ] " << trials << " kills, " << corrupt << " corrupt, " << hitMidSave
             << " inside a save (one save takes "
             << std::chrono::duration_cast<std::chrono::microseconds>(oneSave).count() << " us)\n";
 }

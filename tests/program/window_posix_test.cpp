@@ -40,7 +40,7 @@ namespace recomp::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds{30};
+constexpr auto waitLimit = std::chrono::seconds{30};
 
 int msLeft(Clock::time_point until) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
@@ -200,7 +200,7 @@ TEST_F(InstallerWindow, OpensWithItsTitleAtTheDisplaysScaleAndEndsWithStatus0Whe
     setResources(d.get(), c.resources);
     XSync(d.get(), False);
 
-    const auto until = Clock::now() + kDeadline;
+    const auto until = Clock::now() + waitLimit;
     Child program(INSTALLER_EXE, {}, env());
     ASSERT_TRUE(program.started());
     const auto w = waitForWindow(d.get(), program, until);
@@ -259,7 +259,7 @@ TEST_F(InstallerWindow, TheWindowWithItsFrameFitsASmallScreen) {
     if (!c.workArea.empty()) setCardinals(d.get(), root, "_NET_WORKAREA", c.workArea);
     XSelectInput(d.get(), root, PropertyChangeMask | SubstructureNotifyMask);
     XSync(d.get(), False);
-    const auto until = Clock::now() + kDeadline;
+    const auto until = Clock::now() + waitLimit;
 
     std::optional<Child> manager;
     if (c.windowManager) {
@@ -326,7 +326,7 @@ TEST_F(InstallerWindow, ATerminationSignalEndsItLikeTheCloseButton) {
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/bootstrap.sh installs it)";
   auto d = connect();
   ASSERT_TRUE(d);
-  const auto until = Clock::now() + kDeadline;
+  const auto until = Clock::now() + waitLimit;
   Child program(INSTALLER_EXE, {}, env());
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(waitForWindow(d.get(), program, until));
@@ -376,7 +376,7 @@ TEST_F(InstallerWindow, DuringABuildTheCloseAsksFirstAndATerminationSignalDoesNo
   };
 
   {
-    const auto until = Clock::now() + kDeadline;
+    const auto until = Clock::now() + waitLimit;
     Child installer(LOOPBACK_INSTALLER_EXE, {"-build"}, env());
     ASSERT_TRUE(installer.started());
     const Window w = waitForWindow(d.get(), installer, until).value_or(None);
@@ -401,7 +401,7 @@ TEST_F(InstallerWindow, DuringABuildTheCloseAsksFirstAndATerminationSignalDoesNo
     EXPECT_NE(log.find("\n== exit code -2 after "), std::string::npos) << log;
   }
   {
-    const auto until = Clock::now() + kDeadline;
+    const auto until = Clock::now() + waitLimit;
     Child installer(LOOPBACK_INSTALLER_EXE, {"-build"}, env());
     ASSERT_TRUE(installer.started());
     ASSERT_TRUE(waitForWindow(d.get(), installer, until));
@@ -436,7 +436,7 @@ TEST_F(InstallerWindow, ABuildThatEndsWhileAnotherWindowHasTheFocusAsksForAttent
             R"({"root": ")" + tmp.mkdir("root") + R"(", "game": ")" + tmp.path("game") + R"("})");
   title = "Fixture Port \u2014 recomp installer v0.0.1-test";
 
-  const auto until = Clock::now() + kDeadline;
+  const auto until = Clock::now() + waitLimit;
   Child installer(LOOPBACK_INSTALLER_EXE, {"-build"}, env());
   ASSERT_TRUE(installer.started());
   const Window w = waitForWindow(d.get(), installer, until).value_or(None);
@@ -516,13 +516,13 @@ TEST(EndToEndBuild, TheBuildFlagBuildsAtOnceAndTheFilesTellIt) {
 
   // The result reaches the state file once the ready screen is up: wait for that, boundedly.
   const std::string built = std::string{"\"built\": \""} + COMMIT + "\"";
-  const auto until = Clock::now() + kDeadline;
+  const auto until = Clock::now() + waitLimit;
   while (test::readAll(statePath).find(built) == std::string::npos && Clock::now() < until) {
     ASSERT_FALSE(installer.waitUntil(Clock::now())) << "the installer ended early";
     std::this_thread::yield();
   }
   installer.terminate();
-  EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
+  EXPECT_EQ(installer.waitUntil(Clock::now() + waitLimit), std::optional<int>{0});
 
   EXPECT_NE(test::readAll(statePath).find(built), std::string::npos) << test::readAll(statePath);
   std::string logPath;
@@ -565,7 +565,7 @@ TEST(ScreenshotMode, SixImagesOfTheirScreensAndNoRequest) {
                    "DISPLAY=" + display.name(),
                    "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp.path("no-session-bus")});
   ASSERT_TRUE(installer.started());
-  EXPECT_EQ(installer.waitUntil(Clock::now() + kDeadline), std::optional<int>{0});
+  EXPECT_EQ(installer.waitUntil(Clock::now() + waitLimit), std::optional<int>{0});
 
   std::vector<gfx::Canvas> images;
   for (int n = 0; n < 6; ++n) {

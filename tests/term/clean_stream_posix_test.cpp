@@ -14,11 +14,11 @@
 namespace recomp::term {
 namespace {
 
-constexpr int kLines = 3000;
+constexpr int lineCount = 3000;
 
 // Coloured lines with characters of two, three and four bytes; every seventh line is drawn
 // over a progress text first. The terminal turns each LF into CR LF.
-constexpr const char* kScript =
+constexpr const char* linesScript =
     "i=1\n"
     "while [ $i -le 3000 ]; do\n"
     "  if [ $((i % 7)) -eq 0 ]; then printf 'progress %d%%\\r\\033[K' $i; fi\n"
@@ -28,7 +28,7 @@ constexpr const char* kScript =
 
 TEST(CleanStreamConsole, NoLineIsLostAndNoSequenceIsLeft) {
   test::TempDir tmp;
-  const std::string script = tmp.write("lines.sh", kScript);
+  const std::string script = tmp.write("lines.sh", linesScript);
   const std::vector<std::string> args{script};
   auto proc = Start(tmp.path(), "/bin/sh", args);
   ASSERT_TRUE(proc) << proc.error().message();
@@ -62,8 +62,8 @@ TEST(CleanStreamConsole, NoLineIsLostAndNoSequenceIsLeft) {
     const std::size_t cr = line.rfind('\r');
     lines.emplace_back(cr == std::string_view::npos ? line : line.substr(cr + 1));
   }
-  ASSERT_EQ(lines.size(), std::size_t{kLines});
-  for (int i = 1; i <= kLines; ++i)
+  ASSERT_EQ(lines.size(), std::size_t{lineCount});
+  for (int i = 1; i <= lineCount; ++i)
     ASSERT_EQ(lines[i - 1], fmt::format("[{0}/3000] é€😀 line {0}", i));
 }
 

@@ -43,8 +43,8 @@ std::u32string decodedPartByPart(const std::vector<std::string>& parts) {
 }
 
 TEST(CleanStream, HoldsWhatACutLeavesUnfinished) {
-  const std::string longOsc = "\x1b]" + std::string(kCleanHoldLimit + 10, 'x');
-  const std::string shortOsc = "\x1b]" + std::string(kCleanHoldLimit - 10, 'x');
+  const std::string longOsc = "\x1b]" + std::string(cleanHoldLimit + 10, 'x');
+  const std::string shortOsc = "\x1b]" + std::string(cleanHoldLimit - 10, 'x');
   struct Case {
     const char* name;
     std::vector<std::string> blocks;
@@ -103,8 +103,8 @@ TEST(CleanStream, HoldsWhatACutLeavesUnfinished) {
        {longOsc + "\x1b[3", "1mz"},
        {longOsc, "z", ""}},
       {"past the bound anything else goes as it stands",
-       {"\x1b[" + std::string(kCleanHoldLimit + 10, ';'), "m"},
-       {"\x1b[" + std::string(kCleanHoldLimit + 10, ';'), "m", ""}},
+       {"\x1b[" + std::string(cleanHoldLimit + 10, ';'), "m"},
+       {"\x1b[" + std::string(cleanHoldLimit + 10, ';'), "m", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

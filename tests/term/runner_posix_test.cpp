@@ -260,8 +260,8 @@ TEST(Runner, ReadingEndsWhenABackgroundProcessKeepsTheTerminal) {
 }
 
 TEST(Runner, EveryByteOfALargeOutputIsRead) {
-  constexpr std::size_t kSize = 50 << 20;
-  Proc proc = startShell("head -c " + std::to_string(kSize) + " /dev/zero | tr '\\0' x");
+  constexpr std::size_t outputSize = 50 << 20;
+  Proc proc = startShell("head -c " + std::to_string(outputSize) + " /dev/zero | tr '\\0' x");
   std::size_t total = 0;
   bool onlyX = true;
   std::array<char, 4096> buffer;
@@ -273,7 +273,7 @@ TEST(Runner, EveryByteOfALargeOutputIsRead) {
     for (std::size_t i = 0; i < *n; ++i)
       onlyX = onlyX && buffer[i] == 'x';
   }
-  EXPECT_EQ(total, kSize);
+  EXPECT_EQ(total, outputSize);
   EXPECT_TRUE(onlyX);
   EXPECT_EQ(proc.Wait(), 0);
 }

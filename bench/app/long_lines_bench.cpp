@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ class Host final : public gfx::Host {
   bool leftPressed() const override { return false; }
   gfx::Point cursor() const override { return {INT_MIN / 2, INT_MIN / 2}; }
   void setCursor(gfx::CursorShape) override {}
+  bool focused() const override { return true; }
+  std::uintptr_t systemHandle() const override { return 0; }
   void askForAttention() override {}
   std::span<const gfx::KeyPress> keys() const override { return {}; }
   std::span<const gfx::PadPress> padPresses() const override { return {}; }

@@ -46,8 +46,8 @@ void App::drawWork(gfx::DrawList& target) {
   // The estimate ends the same line, on the right. Screenshot mode leaves it out, so its images
   // are the same whatever builds ran on this computer.
   if (shots.empty()) {
-    if (const auto minutes = port::minutesLeft(lastStepTimes, transcript.step, transcript.steps,
-                                               stepClock.inStep(clock()))) {
+    if (const auto minutes =
+            port::minutesLeft(lastStepTimes, t.step, t.steps, stepClock.inStep(clock()))) {
       const std::string timeLeft = port::timeLeftText(*minutes);
       kit.text(target, timeLeft, right - kit.width(timeLeft, 14, faceRegular), 222, 14, faceRegular,
                dim);

@@ -1,10 +1,14 @@
-// White space in the ASCII sense (space, tab, LF, VT, FF, CR), for trimming program output and
-// file names; the white space of patterns; control characters.
+// ASCII digits; white space in the ASCII sense (space, tab, LF, VT, FF, CR), for trimming program
+// output and file names; the white space of patterns; control characters.
 #pragma once
 
 #include <string_view>
 
 namespace recomp {
+
+constexpr bool isAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 constexpr bool isAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

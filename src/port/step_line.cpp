@@ -7,16 +7,12 @@
 namespace recomp::port {
 namespace {
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads one or more digits at `pos`, saturating at the largest 64-bit value.
 std::optional<std::int64_t> readNumber(std::string_view s, std::size_t& pos) {
   constexpr auto max = std::numeric_limits<std::int64_t>::max();
   const std::size_t begin = pos;
   std::int64_t value = 0;
-  for (; pos < s.size() && isDigit(s[pos]); ++pos) {
+  for (; pos < s.size() && isAsciiDigit(s[pos]); ++pos) {
     const int digit = s[pos] - '0';
     value = value > (max - digit) / 10 ? max : value * 10 + digit;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/text.h"
+
 namespace recomp::port {
 namespace {
 
@@ -32,8 +34,8 @@ std::vector<std::chrono::milliseconds> decodeStepTimes(std::string_view bytes) {
     if (end == std::string_view::npos) return {};  // cut short
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end + 1);
-    const bool digits = !line.empty() && line.size() <= maxDigits &&
-                        std::ranges::all_of(line, [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !line.empty() && line.size() <= maxDigits && std::ranges::all_of(line, isAsciiDigit);
     if (!digits || times.size() == maxTimedSteps) return {};
     std::int64_t ms = 0;
     std::from_chars(line.data(), line.data() + line.size(), ms);

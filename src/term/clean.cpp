@@ -70,7 +70,7 @@ class Cleaner {
     std::size_t p = pos_ + 1;
     if (p >= in_.size() || in_[p] != '[') return false;
     const std::size_t digits = ++p;
-    while (p < in_.size() && isDigit(in_[p]))
+    while (p < in_.size() && isAsciiDigit(in_[p]))
       ++p;
     if (p >= in_.size() || in_[p] != 'C') return false;
     const std::uint64_t count = forwardCount(in_.substr(digits, p - digits));
@@ -128,7 +128,7 @@ class Cleaner {
 
   void inCsi() {
     const char c = in_[pos_];
-    if (isDigit(c) || c == ';' || c == '?') {
+    if (isAsciiDigit(c) || c == ';' || c == '?') {
       out_ += c;
       lineStart_ = next(lineStart_, c);
       ++pos_;

@@ -2,14 +2,13 @@
 // cleaner's cut finder both follow.
 #pragma once
 
+#include "core/text.h"
+
 namespace recomp::term::grammar {
 
 inline constexpr char escByte = '\x1b';
 inline constexpr char belByte = '\x07';
 
-inline bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 inline bool isLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -21,9 +20,9 @@ enum class LineStart { start, digits, semicolon, one, no };
 inline LineStart next(LineStart at, char c) {
   switch (at) {
     case LineStart::start:
-      return isDigit(c) ? LineStart::digits : LineStart::no;
+      return isAsciiDigit(c) ? LineStart::digits : LineStart::no;
     case LineStart::digits:
-      if (isDigit(c)) return LineStart::digits;
+      if (isAsciiDigit(c)) return LineStart::digits;
       return c == ';' ? LineStart::semicolon : LineStart::no;
     case LineStart::semicolon:
       return c == '1' ? LineStart::one : LineStart::no;

@@ -27,7 +27,7 @@ Forward cursorForwardAt(std::string_view text, std::size_t esc) {
   if (p == text.size()) return {Forward::unknown};
   if (text[p] != '[') return {Forward::none};
   const std::size_t digits = ++p;
-  while (p < text.size() && isDigit(text[p]))
+  while (p < text.size() && isAsciiDigit(text[p]))
     ++p;
   if (p == text.size()) return {Forward::unknown};
   if (text[p] != 'C') return {Forward::none};
@@ -93,7 +93,7 @@ std::size_t settledEnd(std::string_view text, OpenOsc openOsc) {
         }
         break;
       case State::inCsi:
-        if (isDigit(c) || c == ';' || c == '?') {
+        if (isAsciiDigit(c) || c == ';' || c == '?') {
           lineStart = next(lineStart, c);
           ++pos;
         } else if (isLetter(c)) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -25,8 +26,9 @@ namespace {
 
 // Entries are independent, so several workers write them, each with a reader of its own on the
 // archive and as many as the machine has cores, up to `maxWorkers`. The entries are cut into
-// shares, a folder's files into one, so workers do not contend for a folder, and a name that
-// appears twice is written by one worker in archive order: it ends as its later entry says.
+// shares, a folder's files into one (a large folder's into several, by their names), so
+// workers seldom contend for a folder, and a name that appears twice is written by one worker
+// in archive order: it ends as its later entry says.
 // Folders are told apart as the file system does, so on Windows "A" and "a" are one folder,
 // and "A/x" and "a/x" one name. There are several shares per worker, and a worker that is
 // done takes the next: folders differ in size, and a fixed share per worker left the others
@@ -58,6 +60,7 @@ class ShareQueue {
 class FirstFailure {
  public:
   bool before(std::size_t position) const { return position_.load() < position; }
+  bool any() const { return position_.load() != std::numeric_limits<std::size_t>::max(); }
 
   void record(std::size_t position, Error error) {
     std::lock_guard lock{mu_};
@@ -170,19 +173,60 @@ void writeShares(Worker& worker, ShareQueue& queue, FirstFailure& failure,
   }
 }
 
-// Folders get their entries' times once everything inside them is written, as a new name in a
-// folder changes its time.
-Status setFolderTimes(const ZipDirectory& dir, const Plan& plan, sys::TreeWriter& tree) {
-  for (const auto& entry : plan.entries) {
-    if (!entry.folder) continue;
-    const ZipRecord& record = dir.entries[entry.record];
-    const auto time = modifiedTime(record);
-    if (!time) continue;
-    const std::string relative = plan.relative(dir.name(record)).value_or(std::string{});
-    if (auto s = tree.setFolderTime(relative, *time); !s) return atDestination(s.error());
+// Folders get their entries' times once every worker has written everything, as a new name in
+// a folder changes its time; the workers then share the folders out in runs of entries.
+class FolderTimes {
+ public:
+  explicit FolderTimes(const Plan& plan) : entries_(plan.entries) {}
+
+  void set(Worker& worker, FirstFailure& failure) {
+    for (;;) {
+      const std::size_t from = next_.fetch_add(run);
+      if (from >= entries_.size()) return;
+      const std::size_t to = std::min(from + run, entries_.size());
+      for (std::size_t i = from; i < to; ++i) {
+        if (!entries_[i].folder) continue;
+        if (auto s = setTime(worker, entries_[i]); !s) {
+          failure.record(i, s.error());
+          return;
+        }
+      }
+    }
   }
-  return {};
-}
+
+ private:
+  static constexpr std::size_t run = 64;
+
+  static Status setTime(Worker& worker, const PlannedEntry& entry) {
+    const ZipRecord& record = worker.dir.entries[entry.record];
+    const auto time = modifiedTime(record);
+    if (!time) return {};
+    const std::string relative =
+        worker.plan.relative(worker.dir.name(record)).value_or(std::string{});
+    if (auto s = worker.tree.setFolderTime(relative, *time); !s) return atDestination(s.error());
+    return {};
+  }
+
+  const std::vector<PlannedEntry>& entries_;
+  std::atomic<std::size_t> next_{0};
+};
+
+// What every worker does: its shares of the entries, then, once all have written theirs and
+// nothing failed, its share of the folders' times.
+struct Work {
+  ShareQueue shares;
+  FirstFailure failure;
+  FileCounter counter;
+  FolderTimes folderTimes;
+  std::barrier<> written;
+  const std::atomic<bool>* cancel;
+
+  void run(Worker& worker) {
+    writeShares(worker, shares, failure, cancel, counter);
+    written.arrive_and_wait();
+    if (!failure.any()) folderTimes.set(worker, failure);
+  }
+};
 
 }  // namespace
 
@@ -209,24 +253,29 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
     if (!reader) return std::unexpected(reader.error());
     workers.push_back({*dir, *plan, std::move(*reader), tree->share()});
   }
-  FileCounter counter{progress, plan->files};
-  FirstFailure failure;
-  ShareQueue queue{plan->shares};
+  Work work{.shares = ShareQueue{plan->shares},
+            .failure = {},
+            .counter = {progress, plan->files},
+            .folderTimes = FolderTimes{*plan},
+            .written = std::barrier<>{static_cast<std::ptrdiff_t>(count)},
+            .cancel = cancel};
   std::vector<std::jthread> helpers;
   for (std::size_t i = 1; i < count; ++i) {
     try {
-      helpers.emplace_back([&, i] {
+      helpers.emplace_back([&work, &worker = workers[i]] {
         const sys::CrashStack crashStack;
-        writeShares(workers[i], queue, failure, cancel, counter);
+        work.run(worker);
       });
     } catch (const std::system_error&) {
-      break;  // no more threads to be had: the workers there are take the rest
+      // No more threads to be had: the workers there are take the rest.
+      for (std::size_t left = i; left < count; ++left)
+        work.written.arrive_and_drop();
+      break;
     }
   }
-  writeShares(workers[0], queue, failure, cancel, counter);
+  work.run(workers[0]);
   helpers.clear();  // joins them
-  if (auto s = failure.status(); !s) return s;
-  return setFolderTimes(*dir, *plan, *tree);
+  return work.failure.status();
 }
 
 Result<std::string> archiveComment(std::string_view zipPath) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numeric>
 
@@ -37,6 +38,36 @@ void readKind(const ZipRecord& r, std::string_view name, PlannedEntry& entry) {
   }
   if (name.ends_with('/')) entry.folder = true;
 }
+
+std::uint64_t costOf(const ZipRecord& r) {
+  return entryCost + std::min(r.size, maxCountedSize);
+}
+
+// A name's key, the same for every spelling that the file system takes for one name.
+std::size_t keyOf(std::string_view path) {
+  return std::hash<std::string>{}(pathKey(path));
+}
+
+struct Keys {
+  std::size_t folder;
+  std::size_t name;
+};
+
+// What each folder's entries cost, in a fixed table: folders that share a slot count as one,
+// which only cuts them finer than they need.
+class FolderCosts {
+ public:
+  void add(std::size_t folder, std::uint64_t cost) {
+    slots_[folder % slots_.size()] += cost;
+    total_ += cost;
+  }
+  std::uint64_t of(std::size_t folder) const { return slots_[folder % slots_.size()]; }
+  std::uint64_t total() const { return total_; }
+
+ private:
+  std::array<std::uint64_t, 4096> slots_{};
+  std::uint64_t total_ = 0;
+};
 
 bool sameCommit(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return (x | 0x20) == (y | 0x20); });
@@ -73,7 +104,11 @@ Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, Sourc
   Plan plan{dest};
   plan.entries.reserve(dir.entries.size());
   const std::size_t count = std::clamp<std::size_t>(shares, 1, 256);
-  std::vector<std::uint64_t> cost(count, 0);
+  // Each entry's folder and its own name, as keys: the shares are given out once every
+  // folder's cost is known.
+  std::vector<Keys> keys;
+  if (count > 1) keys.reserve(dir.entries.size());
+  FolderCosts folders;
   std::string_view top;
   for (std::size_t i = 0; i < dir.entries.size(); ++i) {
     const std::string_view name = dir.name(dir.entries[i]);
@@ -87,13 +122,30 @@ Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, Sourc
 
     PlannedEntry entry{.record = static_cast<std::uint32_t>(i)};
     readKind(dir.entries[i], name, entry);
-    const std::size_t cut = relative->find_last_of(pathSeparator());
-    const std::string_view folder =
-        cut == std::string::npos ? std::string_view{} : std::string_view{*relative}.substr(0, cut);
-    entry.share = static_cast<std::uint8_t>(std::hash<std::string>{}(pathKey(folder)) % count);
-    cost[entry.share] += entryCost + std::min(dir.entries[i].size, maxCountedSize);
     if (entry.isFile()) ++plan.files;
     plan.entries.push_back(entry);
+    if (count == 1) continue;
+    const std::size_t cut = relative->find_last_of(pathSeparator());
+    const std::string_view path{*relative};
+    const Keys k{
+        .folder = keyOf(cut == std::string::npos ? std::string_view{} : path.substr(0, cut)),
+        .name = keyOf(cut == std::string::npos ? path : path.substr(cut + 1))};
+    folders.add(k.folder, costOf(dir.entries[i]));
+    keys.push_back(k);
+  }
+
+  std::vector<std::uint64_t> cost(count, 0);
+  if (count > 1) {
+    // A folder costing more than a share's even part is cut into that many pieces by its
+    // entries' names, so no worker is left with a large folder while the others wait.
+    const std::uint64_t even = std::max<std::uint64_t>(folders.total() / count, entryCost);
+    for (std::size_t e = 0; e < plan.entries.size(); ++e) {
+      const std::uint64_t pieces =
+          std::min<std::uint64_t>((folders.of(keys[e].folder) + even - 1) / even, count);
+      PlannedEntry& entry = plan.entries[e];
+      entry.share = static_cast<std::uint8_t>((keys[e].folder + keys[e].name % pieces) % count);
+      cost[entry.share] += costOf(dir.entries[entry.record]);
+    }
   }
   plan.shares.resize(count);
   std::iota(plan.shares.begin(), plan.shares.end(), std::uint8_t{0});

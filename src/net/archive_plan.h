@@ -51,7 +51,9 @@ struct SourceName {
 // The archive's comment must be a commit id (equal to `source.ref` when that is one) and every
 // entry must lie in one top folder; otherwise the archive is "not the source archive of <repo>
 // at <ref>". An entry whose name leaves `dest` is "<name>: a path outside the folder". Files
-// and folders are shared out into `shares` (1 to 256) parts, a folder's files into one.
+// and folders are shared out into `shares` (1 to 256) parts: a folder's files into one, those
+// of a folder costing more than one part's even share into several by their names, so the
+// entries of one name are always in one part.
 Result<Plan> planUnpacking(const ZipDirectory& dir, std::string_view dest, SourceName source,
                            std::size_t shares);
 

@@ -38,19 +38,21 @@ std::string TreeWriter::pathOf(std::string_view relative) const {
 
 Result<const TreeWriter::Folder*> TreeWriter::folder(std::string_view relative) {
   if (relative.empty()) return root_.get();
-  if (last_ && relative == lastName_) return last_.get();
   const char sep = pathSeparator();
-  const Folder* at = root_.get();
-  FolderPtr held;
-  std::size_t done = 0;
-  if (last_ && relative.size() > lastName_.size() && relative.starts_with(lastName_) &&
-      relative[lastName_.size()] == sep) {
-    held = std::move(last_);
-    at = held.get();
-    done = lastName_.size() + 1;
-  }
-  last_.reset();
-  lastName_.clear();
+  // The deepest held folder that `relative` lies in, or is; the ones below it go.
+  const auto within = [&](const Held& held) {
+    return held.end <= relative.size() &&
+           relative.compare(0, held.end, heldPath_, 0, held.end) == 0 &&
+           (held.end == relative.size() || relative[held.end] == sep);
+  };
+  while (!held_.empty() && !within(held_.back()))
+    held_.pop_back();
+  if (!held_.empty() && held_.back().end == relative.size()) return held_.back().folder.get();
+  heldPath_.assign(relative);
+
+  const Folder* at = held_.empty() ? root_.get() : held_.back().folder.get();
+  std::size_t done = held_.empty() ? 0 : held_.back().end + 1;
+  FolderPtr passing;  // a folder on the way that is not held, open until the next one is
   while (done <= relative.size()) {
     const std::size_t end = std::min(relative.find(sep, done), relative.size());
     const std::string_view name = relative.substr(done, end - done);
@@ -58,13 +60,17 @@ Result<const TreeWriter::Folder*> TreeWriter::folder(std::string_view relative) 
     if (!plainName(name)) return fail(fmt::format("mkdir {}: not a plain name", path));
     auto next = openChild(*at, name, path);
     if (!next) return std::unexpected(next.error());
-    held = std::move(*next);
-    at = held.get();
+    at = next->get();
+    // The folder asked for is always held; the ones above it while there is room.
+    if (end == relative.size() || held_.size() + 1 < maxHeld) {
+      held_.push_back({end, std::move(*next)});
+      passing.reset();
+    } else {
+      passing = std::move(*next);
+    }
     done = end + 1;
   }
-  last_ = std::move(held);
-  lastName_ = relative;
-  return last_.get();
+  return at;
 }
 
 Status TreeWriter::makeFolder(std::string_view relative) {

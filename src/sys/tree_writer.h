@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/error.h"
 
@@ -105,14 +106,23 @@ class TreeWriter {
                                   const std::string& path, unsigned mode);
   static Status setTimeOf(std::intptr_t handle, std::int64_t seconds, const std::string& path);
 
-  // The open folder `relative` ("" for the root), made where missing; the last one asked for
-  // stays open, since files of one folder come together.
+  // The open folder `relative` ("" for the root), made where missing. The last one asked for
+  // stays open with the folders above it, since files of one folder come together and the
+  // next folder is often beside it: each open costs the system more than the file it holds.
   Result<const Folder*> folder(std::string_view relative);
+
+  // A folder held open: the one `heldPath_` names up to `end`.
+  struct Held {
+    std::size_t end;
+    FolderPtr folder;
+  };
+  // So deep a path holds no more descriptors than this.
+  static constexpr std::size_t maxHeld = 16;
 
   std::shared_ptr<const Folder> root_;
   std::string rootPath_;
-  std::string lastName_;
-  FolderPtr last_;
+  std::string heldPath_;
+  std::vector<Held> held_;  // shallowest first
 };
 
 }  // namespace recomp::sys

@@ -1,5 +1,5 @@
-// The plan's shares: every one handed out once, the one with the most work first, a folder's
-// files in one share.
+// The plan's shares: every one handed out once, the one with the most work first, a small
+// folder's files in one share, a large folder's over several, a name met twice in one.
 #include "net/archive_plan.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/paths.h"
 
 namespace recomp::net {
 namespace {
@@ -44,8 +47,8 @@ std::uint8_t shareOf(const Plan& plan, const ZipDirectory& dir, std::string_view
 }
 
 TEST(PlanShares, EveryShareOnceTheLargestFirst) {
-  // Many small folders and one with two huge files: whatever share that folder hashes to comes
-  // first, even though the two declared sizes added up would wrap around.
+  // Many small folders and one with two huge files: a share holding one of them comes first,
+  // even though the two declared sizes added up would wrap around.
   std::vector<Named> files{{"top/", 0},
                            {"top/big/huge.bin", std::uint64_t{1} << 63},
                            {"top/big/huge2.bin", std::uint64_t{1} << 63}};
@@ -63,12 +66,45 @@ TEST(PlanShares, EveryShareOnceTheLargestFirst) {
     std::vector<std::uint8_t> all(shares);
     std::iota(all.begin(), all.end(), std::uint8_t{0});
     EXPECT_EQ(sorted, all);
-    EXPECT_EQ(plan->shares.front(), shareOf(*plan, dir, "top/big/huge.bin"));
+    EXPECT_TRUE(plan->shares.front() == shareOf(*plan, dir, "top/big/huge.bin") ||
+                plan->shares.front() == shareOf(*plan, dir, "top/big/huge2.bin"));
     for (int i = 0; i < 200; ++i) {
       const std::string folder = "top/d" + std::to_string(i) + "/";
       ASSERT_EQ(shareOf(*plan, dir, folder + "a.c"), shareOf(*plan, dir, folder + "b.c"));
     }
   }
+}
+
+TEST(PlanShares, ALargeFolderIsCutByNamesAndANameMetTwiceStaysInOneShare) {
+  // One folder with most of the bytes among twenty small ones, and in it a name that appears
+  // twice (on Windows once in other letters, which is the same name there).
+  std::vector<Named> files{{"top/", 0}};
+  for (int i = 0; i < 20; ++i)
+    files.push_back({"top/small" + std::to_string(i) + "/x.c", 1000});
+  for (int i = 0; i < 400; ++i)
+    files.push_back({"top/large/f" + std::to_string(i) + ".c", 100000});
+  files.push_back({"top/large/again.c", 100000});
+  const bool windows = nativePathStyle() == PathStyle::windows;
+  files.push_back({windows ? "top/LARGE/Again.c" : "top/large/again.c", 100000});
+  const ZipDirectory dir = directoryOf(files);
+  const auto plan = planUnpacking(dir, "/dest", {.repo = "owner/port", .ref = commit}, 64);
+  ASSERT_TRUE(plan) << plan.error().message();
+
+  std::set<std::uint8_t> largeShares;
+  for (const auto& e : plan->entries) {
+    if (dir.name(dir.entries[e.record]).starts_with("top/large/")) largeShares.insert(e.share);
+  }
+  EXPECT_GT(largeShares.size(), 16u);
+  const auto twice = std::ranges::count_if(plan->entries, [&](const PlannedEntry& e) {
+    return pathKey(dir.name(dir.entries[e.record])) == pathKey("top/large/again.c");
+  });
+  ASSERT_EQ(twice, 2);
+  std::set<std::uint8_t> againShares;
+  for (const auto& e : plan->entries) {
+    if (pathKey(dir.name(dir.entries[e.record])) == pathKey("top/large/again.c"))
+      againShares.insert(e.share);
+  }
+  EXPECT_EQ(againShares.size(), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// Writers on several threads that meet the same link where a folder goes: one of them replaces
-// it, the others find the folder it made, and none reports the other's work as a failure.
+// One writer going about a tree, deep and back, holding only a few folders open; and writers on
+// several threads that meet the same link where a folder goes: one of them replaces it, the
+// others find the folder it made, and none reports the other's work as a failure.
 #include "sys/tree_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <latch>
 #include <string>
 #include <thread>
@@ -17,6 +20,59 @@ namespace recomp::sys {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A path of `levels` folders d0/d1/..., joined by the system's separator.
+std::string deepFolder(int levels) {
+  std::string path;
+  for (int i = 0; i < levels; ++i) {
+    if (i > 0) path += pathSeparator();
+    path += "d" + std::to_string(i);
+  }
+  return path;
+}
+
+std::size_t openDescriptors() {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (fs::directory_iterator it{"/proc/self/fd", ec}, end; !ec && it != end; it.increment(ec))
+    ++n;
+  return n;
+}
+
+TEST(TreeWriter, GoesDeepAndBackWithFewFoldersOpen) {
+  test::TempDir scratch;
+  auto tree = TreeWriter::open(cleanPath(scratch.path("dest")));
+  ASSERT_TRUE(tree) << tree.error().message();
+  const char sep = pathSeparator();
+  const std::string deep = deepFolder(40);
+  // In the order an unpacking may meet them: down, beside, deeper than what is held, back up
+  // and across, and to a folder above the last one.
+  const std::vector<std::string> files{
+      "top.txt",
+      deepFolder(3) + sep + "a.txt",
+      deepFolder(2) + sep + "x" + sep + "b.txt",
+      deep + sep + "deep.txt",
+      deepFolder(30) + sep + "y" + sep + "beside.txt",
+      deep + sep + "again.txt",
+      "e" + std::string(1, sep) + "f.txt",
+      deepFolder(1) + sep + "up.txt",
+  };
+  const std::size_t before = openDescriptors();
+  for (const auto& f : files) {
+    SCOPED_TRACE(f);
+    auto file = tree->createFile(f, 0644);
+    ASSERT_TRUE(file) << file.error().message();
+    ASSERT_TRUE(file->write(f));
+    ASSERT_TRUE(file->close());
+    if (before > 0) {
+      EXPECT_LE(openDescriptors(), before + 16);
+    }
+  }
+  for (const auto& f : files) {
+    std::ifstream in{fs::path{scratch.path("dest")} / f, std::ios::binary};
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>{in}, {}), f);
+  }
+}
 
 TEST(TreeWriterRace, WritersReplacingOneLinkAtOnceAllSucceed) {
   constexpr int writers = 8;

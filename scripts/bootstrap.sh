@@ -11,7 +11,7 @@ packages=(
   g++ gcc cmake ninja-build pkg-config git
   # libraries of the Linux build
   libsdl2-dev libfreetype-dev libharfbuzz-dev libcurl4-openssl-dev libzip-dev libpng-dev libx11-dev
-  nlohmann-json3-dev libfmt-dev libfribidi-dev
+  nlohmann-json3-dev libfmt-dev libfribidi-dev libdeflate-dev
   # fontconfig's and libdbus's headers: the libraries themselves are opened at run time
   libfontconfig-dev libdbus-1-dev
   # the three embedded faces; rsvg-convert, which draws the icon's sizes at build time

@@ -19,7 +19,7 @@ jobs=2
 # Source package names as Debian calls them, in build order (HarfBuzz needs FreeType).
 # cpp-httplib (the tests' loopback server) is used as its one header: Debian's binary package
 # ships only the declarations of it.
-sources=(libpng1.6 freetype harfbuzz fribidi libsdl2 libzip curl googletest cpp-httplib)
+sources=(libpng1.6 freetype harfbuzz fribidi libsdl2 libzip curl libdeflate googletest cpp-httplib)
 
 deps_name=windows-deps
 # shellcheck source=scripts/deps-common.sh
@@ -65,6 +65,26 @@ deps_build libzip "${zlib[@]}" "${libzip_options[@]}"
 # TLS through Schannel and the Windows certificate store.
 deps_build curl "${zlib[@]}" "${curl_options[@]}" -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF
 deps_build googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+
+# The inflater of whole entries, by its own Makefile: the static library alone (the zlib and
+# gzip wrappers left out), installed under the name the project looks for.
+build_libdeflate() {
+  local dir t0=$SECONDS logf="$work/libdeflate.log"
+  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "libdeflate-*" | head -n1)
+  [ -n "$dir" ] || { log "libdeflate: source folder missing"; exit 1; }
+  if ! (
+    make -C "$dir" -j "$jobs" CC=$triplet-gcc-posix AR=$triplet-ar DISABLE_GZIP=1 \
+      DISABLE_ZLIB=1 libdeflatestatic.lib &&
+      install -m644 "$dir/libdeflate.h" "$prefix/include/" &&
+      install -m644 "$dir/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  ) >"$logf" 2>&1; then
+    tail -n 40 "$logf" >&2
+    log "libdeflate: build failed (log above)"
+    exit 1
+  fi
+  log "libdeflate: $((SECONDS - t0)) s"
+}
+build_libdeflate
 
 # Header-only libraries: their include folders from the installed Debian packages, and the
 # whole single header of cpp-httplib from its source.

@@ -73,6 +73,25 @@ bool sameCommit(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
 
+// Whether every element of the slash-separated `path` (one slash may end it) is a plain name,
+// which joining and cleaning leave as it is: not empty, "." or "..", and on Windows without
+// its other separator or a volume's colon.
+bool plainElements(std::string_view path) {
+  if (path.ends_with('/')) path.remove_suffix(1);
+  const bool windows = nativePathStyle() == PathStyle::windows;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') {
+      if (windows && (path[i] == '\\' || path[i] == ':')) return false;
+      continue;
+    }
+    const std::string_view element = path.substr(start, i - start);
+    if (element.empty() || element == "." || element == "..") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
 std::unexpected<Error> notTheSource(SourceName source) {
   return fail(fmt::format("not the source archive of {} at {}", source.repo, source.ref),
               Fault::source);
@@ -80,12 +99,21 @@ std::unexpected<Error> notTheSource(SourceName source) {
 
 }  // namespace
 
-Plan::Plan(std::string_view dest) : dest_(cleanPath(dest)), prefix_(dest_ + pathSeparator()) {}
+Plan::Plan(std::string_view dest)
+    : dest_(cleanPath(dest)),
+      prefix_(dest_ + pathSeparator()),
+      plainJoin_(joinPath({dest_, "x"}) == prefix_ + "x") {}
 
 std::optional<std::string> Plan::relative(std::string_view name) const {
   const auto slash = name.find('/');
   if (slash == std::string_view::npos || slash + 1 == name.size()) return std::string{};
   std::string rest{name.substr(slash + 1)};
+  if (plainJoin_ && plainElements(rest)) {
+    // Joined and cleaned, these come out as they are: the common case, without the cleaning.
+    if (rest.ends_with('/')) rest.pop_back();
+    std::ranges::replace(rest, '/', pathSeparator());
+    return rest;
+  }
   std::ranges::replace(rest, '/', pathSeparator());
   std::string path = joinPath({dest_, rest});
   if (!path.starts_with(prefix_)) return std::nullopt;

@@ -41,6 +41,7 @@ class Plan {
 
  private:
   std::string dest_, prefix_;
+  bool plainJoin_;  // a plain name joined to the folder comes out as folder, separator, name
 };
 
 struct SourceName {

@@ -1,6 +1,7 @@
 #include "net/zip_directory.h"
 
 #include <fmt/format.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -54,10 +55,20 @@ Result<std::ifstream> openFile(std::string_view path) {
   return in;
 }
 
-// Reads `n` bytes at `offset`; false when the file has fewer.
-bool readAt(std::ifstream& in, std::uint64_t offset, char* out, std::size_t n) {
+// Moves to `offset`, for the next read.
+bool seekTo(std::ifstream& in, std::uint64_t offset) {
   in.clear();
   in.seekg(static_cast<std::streamoff>(offset));
+  return static_cast<bool>(in);
+}
+
+std::unexpected<Error> damagedEntry(std::string_view name, std::string_view what) {
+  return fail(fmt::format("{}: damaged archive: {}", name, what), Fault::source);
+}
+
+// Reads `n` bytes at `offset`; false when the file has fewer.
+bool readAt(std::ifstream& in, std::uint64_t offset, char* out, std::size_t n) {
+  seekTo(in, offset);
   in.read(out, static_cast<std::streamsize>(n));
   return in.gcount() == static_cast<std::streamsize>(n);
 }
@@ -220,19 +231,23 @@ Result<ZipDirectory> readZipDirectory(std::string_view path) {
   return dir;
 }
 
+void ZipReader::FreeInflater::operator()(libdeflate_decompressor* d) const {
+  libdeflate_free_decompressor(d);
+}
+
 Result<ZipReader> ZipReader::open(std::string_view path) {
   auto in = openFile(path);
   if (!in) return std::unexpected(in.error());
   ZipReader r{std::string{path}};
   r.in_ = std::move(*in);
+  r.inflater_.reset(libdeflate_alloc_decompressor());
+  if (!r.inflater_) return fail("zip: no memory to inflate");
   return r;
 }
 
 Status ZipReader::read(const ZipRecord& entry, std::string_view name,
                        const std::function<Status(std::string_view)>& sink) {
-  const auto bad = [&](std::string_view what) {
-    return fail(fmt::format("{}: damaged archive: {}", name, what), Fault::source);
-  };
+  const auto bad = [&](std::string_view what) { return damagedEntry(name, what); };
   if (entry.flags & flagEncrypted) return bad("the entry is encrypted");
   if (entry.method != methodStored && entry.method != methodDeflated) {
     return bad(fmt::format("compression method {} is not supported", entry.method));
@@ -248,6 +263,37 @@ Status ZipReader::read(const ZipRecord& entry, std::string_view name,
   in_.ignore(skip);
   if (in_.gcount() != skip) return bad("its data is cut short");
 
+  if (entry.method == methodDeflated && entry.size <= wholeLimit &&
+      entry.packedSize <= wholeLimit) {
+    if (auto done = readWhole(entry, sink)) return *done;
+    // Damaged: read again as a stream, which names the fault.
+    if (!seekTo(in_, entry.localOffset + localSize + static_cast<std::uint64_t>(skip))) {
+      return bad("its data is cut short");
+    }
+  }
+  return stream(entry, name, sink);
+}
+
+std::optional<Status> ZipReader::readWhole(const ZipRecord& entry,
+                                           const std::function<Status(std::string_view)>& sink) {
+  const auto packed = static_cast<std::size_t>(entry.packedSize);
+  const auto size = static_cast<std::size_t>(entry.size);
+  packed_.resize(std::max(packed, dataPiece));
+  unpacked_.resize(std::max(size, dataPiece));
+  in_.read(packed_.data(), static_cast<std::streamsize>(packed));
+  if (in_.gcount() != static_cast<std::streamsize>(packed)) return std::nullopt;
+  std::size_t produced = 0;
+  if (libdeflate_deflate_decompress(inflater_.get(), packed_.data(), packed, unpacked_.data(), size,
+                                    &produced) != LIBDEFLATE_SUCCESS ||
+      produced != size || libdeflate_crc32(0, unpacked_.data(), size) != entry.crc) {
+    return std::nullopt;
+  }
+  return sink({unpacked_.data(), size});
+}
+
+Status ZipReader::stream(const ZipRecord& entry, std::string_view name,
+                         const std::function<Status(std::string_view)>& sink) {
+  const auto bad = [&](std::string_view what) { return damagedEntry(name, what); };
   packed_.resize(dataPiece);
   unpacked_.resize(dataPiece);
   z_stream z{};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "core/error.h"
+
+struct libdeflate_decompressor;
 
 namespace recomp::net {
 
@@ -62,11 +65,27 @@ class ZipReader {
   Status read(const ZipRecord& entry, std::string_view name,
               const std::function<Status(std::string_view)>& sink);
 
+  // Entries up to this size, packed and unpacked, are inflated whole, in one call of the
+  // faster inflater; larger ones stream through zlib.
+  static constexpr std::uint64_t wholeLimit = 1 << 20;
+
  private:
+  struct FreeInflater {
+    void operator()(libdeflate_decompressor* d) const;
+  };
+
   explicit ZipReader(std::string path) : path_(std::move(path)) {}
+
+  // The entry inflated in one piece, handed to `sink` when it is whole and right; nothing when
+  // it is not, so that the stream can say what is wrong with it.
+  std::optional<Status> readWhole(const ZipRecord& entry,
+                                  const std::function<Status(std::string_view)>& sink);
+  Status stream(const ZipRecord& entry, std::string_view name,
+                const std::function<Status(std::string_view)>& sink);
 
   std::string path_;
   std::ifstream in_;
+  std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;
   std::vector<char> packed_, unpacked_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -105,6 +106,39 @@ TEST(PlanShares, ALargeFolderIsCutByNamesAndANameMetTwiceStaysInOneShare) {
       againShares.insert(e.share);
   }
   EXPECT_EQ(againShares.size(), 1u);
+}
+
+// Where a name lands is the joined and cleaned path below the folder, whether or not the plan
+// could take the short way for it.
+TEST(PlanRelative, EveryNameLandsWhereJoiningAndCleaningPutIt) {
+  const auto byTheRule = [](std::string_view dest,
+                            std::string_view name) -> std::optional<std::string> {
+    const auto slash = name.find('/');
+    if (slash == std::string_view::npos || slash + 1 == name.size()) return std::string{};
+    std::string rest{name.substr(slash + 1)};
+    std::ranges::replace(rest, '/', pathSeparator());
+    const std::string folder = cleanPath(dest);
+    const std::string prefix = folder + pathSeparator();
+    std::string path = joinPath({folder, rest});
+    if (!path.starts_with(prefix)) return std::nullopt;
+    return path.substr(prefix.size());
+  };
+  const std::vector<std::string> dests{"/dest", "/dest/", "C:\\dest", "out", "../out", ".", "/"};
+  const std::vector<std::string> names{"top/",        "top/a.c",
+                                       "top/a/b/c.h", "top/a/",
+                                       "top/a//b",    "top/./a",
+                                       "top/a/.",     "top/a/../b",
+                                       "top/../x",    "top/..",
+                                       "top/a\\b",    "top/C:x",
+                                       "top/a/C:/b",  "top/a b/\xc3\xa9t\xc3\xa9.txt",
+                                       "top/...",     "top/.a/..b"};
+  for (const auto& dest : dests) {
+    const Plan plan{dest};
+    for (const auto& name : names) {
+      SCOPED_TRACE(dest + " " + name);
+      EXPECT_EQ(plan.relative(name), byTheRule(dest, name));
+    }
+  }
 }
 
 }  // namespace

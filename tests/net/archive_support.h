@@ -62,9 +62,13 @@ inline bool storeEntries(const std::string& path) {
   return ok;
 }
 
-// Rewrites the size that the archive `bytes` declares for the entry `name` (its central and its
-// local header), leaving its data as it is; false when there is no such entry.
-inline bool setDeclaredSize(std::string& bytes, std::string_view name, std::uint32_t size) {
+// A field of an entry's central and local headers.
+enum class EntryField { crc, packedSize, size };
+
+// Rewrites the field that the archive `bytes` declares for the entry `name` in its central and
+// its local header, leaving its data as it is; false when there is no such entry.
+inline bool setEntryField(std::string& bytes, std::string_view name, EntryField field,
+                          std::uint32_t value) {
   const auto le16 = [&](std::size_t at) {
     return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
            static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
@@ -73,16 +77,25 @@ inline bool setDeclaredSize(std::string& bytes, std::string_view name, std::uint
     for (int i = 0; i < 4; ++i)
       bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
   };
+  // Where the field is in a central header; in a local header it comes two bytes earlier.
+  const std::size_t central = field == EntryField::crc          ? 16
+                              : field == EntryField::packedSize ? 20
+                                                                : 24;
   for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
        at = bytes.find("PK\x01\x02", at + 4)) {
     if (at + 46 > bytes.size()) return false;
     if (std::string_view{bytes}.substr(at + 46, le16(at + 28)) != name) continue;
     const std::size_t local = le16(at + 42) | le16(at + 44) << 16;
-    put32(at + 24, size);
-    put32(local + 22, size);
+    put32(at + central, value);
+    put32(local + central - 2, value);
     return true;
   }
   return false;
+}
+
+// Rewrites the unpacked size that the archive declares for the entry `name`.
+inline bool setDeclaredSize(std::string& bytes, std::string_view name, std::uint32_t size) {
+  return setEntryField(bytes, name, EntryField::size, size);
 }
 
 }  // namespace recomp::test

@@ -2,6 +2,7 @@
 // named by the archive's comment, every entry's data checked.
 #include "net/archive.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "core/paths.h"
 #include "net/archive_support.h"
+#include "net/zip_directory.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 
@@ -384,6 +386,56 @@ TEST_F(Unzip, DataThatDisagreesWithItsDeclaredSizeIsADamagedArchive) {
     EXPECT_EQ(s.error().message(), c.error);
     EXPECT_EQ(s.error().fault(), Fault::source);
     EXPECT_LE(readAll(scratch.path("dest/big.bin")).size(), c.declared);
+  }
+}
+
+// Small entries are inflated whole, large ones as a stream; a damaged entry reads the same
+// either way, and nothing of it is written beyond what it declares.
+TEST_F(Unzip, ADamagedEntryIsNamedAlikeWholeOrStreamed) {
+  const auto text = [](std::size_t size) {
+    std::string t;
+    for (int i = 0; t.size() < size; ++i)
+      t += "line " + std::to_string(i * 7919 % 100003) + " of the source\n";
+    t.resize(size);
+    return t;
+  };
+  for (const std::size_t size : {std::size_t{8192}, std::size_t{ZipReader::wholeLimit + 65536}}) {
+    const std::string data = text(size);
+    const auto n = static_cast<std::uint32_t>(size);
+    const struct {
+      const char* what;
+      test::EntryField field;
+      std::uint32_t value;  // 0: half the packed size
+      std::string error;
+    } cases[] = {
+        {"CRC", test::EntryField::crc, 1, "CRC error"},
+        {"smaller", test::EntryField::size, n - 100,
+         fmt::format("more data than the {} bytes it declares", n - 100)},
+        {"larger", test::EntryField::size, n + 100,
+         fmt::format("{} bytes of data where it declares {}", n, n + 100)},
+        {"packed data cut", test::EntryField::packedSize, 0, "its data ends early"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(fmt::format("{} bytes, {}", size, c.what));
+      TempDir scratch;
+      const std::string zip = scratch.path("a.zip");
+      ASSERT_TRUE(writeZip(zip, {{"top/x.txt", data}}));
+      std::string bytes = readAll(zip);
+      std::uint32_t value = c.value;
+      if (value == 0) {
+        auto dir = readZipDirectory(zip);
+        ASSERT_TRUE(dir);
+        value = static_cast<std::uint32_t>(dir->entries.at(0).packedSize / 2);
+      }
+      ASSERT_TRUE(test::setEntryField(bytes, "top/x.txt", c.field, value));
+      std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+      const auto s = unzip(zip, scratch.path("dest"));
+      ASSERT_FALSE(s);
+      EXPECT_EQ(s.error().message(), "top/x.txt: damaged archive: " + c.error);
+      EXPECT_EQ(s.error().fault(), Fault::source);
+      const std::string written = readAll(scratch.path("dest/x.txt"));
+      EXPECT_LE(written.size(), c.field == test::EntryField::size ? c.value : size);
+    }
   }
 }
 

@@ -79,9 +79,14 @@ Status TreeWriter::makeFolder(std::string_view relative) {
 }
 
 Status TreeWriter::setFolderTime(std::string_view relative, std::int64_t seconds) {
-  auto f = folder(relative);
-  if (!f) return std::unexpected(f.error());
-  return setTimeOf((*f)->handle, seconds, pathOf(relative));
+  if (relative.empty()) return setTimeOf(root_->handle, seconds, rootPath_);
+  const std::size_t cut = relative.rfind(pathSeparator());
+  const std::string_view name = cut == std::string_view::npos ? relative : relative.substr(cut + 1);
+  const std::string path = pathOf(relative);
+  if (!plainName(name)) return fail(fmt::format("utime {}: not a plain name", path));
+  auto in = folder(cut == std::string_view::npos ? std::string_view{} : relative.substr(0, cut));
+  if (!in) return std::unexpected(in.error());
+  return setTimeIn(**in, name, seconds, path);
 }
 
 Status TreeWriter::makeBelow(std::string_view base, std::string_view relative) {

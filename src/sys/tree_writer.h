@@ -105,6 +105,9 @@ class TreeWriter {
   static Result<NewFile> createIn(const Folder& parent, std::string_view name,
                                   const std::string& path, unsigned mode);
   static Status setTimeOf(std::intptr_t handle, std::int64_t seconds, const std::string& path);
+  // The time of the folder `name` in `parent`, never through a link there.
+  static Status setTimeIn(const Folder& parent, std::string_view name, std::int64_t seconds,
+                          const std::string& path);
 
   // The open folder `relative` ("" for the root), made where missing. The last one asked for
   // stays open with the folders above it, since files of one folder come together and the

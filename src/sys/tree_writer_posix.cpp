@@ -86,6 +86,19 @@ Status TreeWriter::setTimeOf(std::intptr_t handle, std::int64_t seconds, const s
   return {};
 }
 
+Status TreeWriter::setTimeIn(const Folder& parent, std::string_view name, std::int64_t seconds,
+                             const std::string& path) {
+  // By its name in the folder above, which is held open: one call, and a link that stood
+  // there would only get a time of its own.
+  const timespec t{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0};
+  const timespec times[2] = {t, t};
+  if (::utimensat(descriptor(parent.handle), std::string{name}.c_str(), times,
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+    return failed("utime", path, errno);
+  }
+  return {};
+}
+
 Result<TreeWriter> TreeWriter::open(std::string_view root) {
   std::string path{root};
   if (path.find('\0') != std::string::npos) return failed("mkdir", path, EINVAL);

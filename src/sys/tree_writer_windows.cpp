@@ -148,6 +148,13 @@ Status TreeWriter::setTimeOf(std::intptr_t handle, std::int64_t seconds, const s
   return {};
 }
 
+Status TreeWriter::setTimeIn(const Folder& parent, std::string_view name, std::int64_t seconds,
+                             const std::string& path) {
+  auto folder = openChild(parent, name, path);
+  if (!folder) return std::unexpected(folder.error());
+  return setTimeOf((*folder)->handle, seconds, path);
+}
+
 Result<TreeWriter> TreeWriter::open(std::string_view root) {
   std::string path{root};
   if (path.find('\0') != std::string::npos) return failed("mkdir", path, ERROR_INVALID_NAME);

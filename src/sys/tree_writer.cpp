@@ -98,13 +98,16 @@ Status TreeWriter::makeBelow(std::string_view base, std::string_view relative) {
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+    : handle_(std::exchange(other.handle_, -1)),
+      path_(std::move(other.path_)),
+      madeWith_(other.madeWith_) {}
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
   if (this != &other) {
     (void)close();
     handle_ = std::exchange(other.handle_, -1);
     path_ = std::move(other.path_);
+    madeWith_ = other.madeWith_;
   }
   return *this;
 }

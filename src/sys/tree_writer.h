@@ -30,7 +30,7 @@ class NewFile {
 
   Status write(std::string_view bytes);
   // Gives the file the permission bits `mode` through its handle (on Windows only the owner's
-  // write bit counts: without it the file is read-only).
+  // write bit counts: without it the file is read-only). Nothing to do when it was made so.
   Status setMode(unsigned mode);
   // Gives the file the modification time `seconds` (since 1970, UTC) through its handle.
   Status setTime(std::int64_t seconds);
@@ -39,10 +39,12 @@ class NewFile {
 
  private:
   friend class TreeWriter;
-  NewFile(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  NewFile(std::intptr_t handle, std::string path, int madeWith = -1)
+      : handle_(handle), path_(std::move(path)), madeWith_(madeWith) {}
 
   std::intptr_t handle_ = -1;  // the descriptor, or on Windows the HANDLE
   std::string path_;
+  int madeWith_ = -1;  // the permission bits it surely has, or -1
 };
 
 // One thread's writer below a folder. Relative names are elements joined by the system's
@@ -87,11 +89,14 @@ class TreeWriter {
   friend class NewFile;
   // An open folder: its descriptor, or on Windows its HANDLE, closed with it.
   struct Folder {
-    explicit Folder(std::intptr_t h) : handle(h) {}
+    explicit Folder(std::intptr_t h, int mask = -1) : handle(h), createMask(mask) {}
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     ~Folder();
     std::intptr_t handle;
+    // The permission bits that a file made here loses, the umask where no inherited access
+    // list decides instead; -1 when not known.
+    int createMask;
   };
   using FolderPtr = std::unique_ptr<Folder>;
 

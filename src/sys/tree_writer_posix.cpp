@@ -1,10 +1,14 @@
 // Folders opened relative to the one above with O_NOFOLLOW | O_DIRECTORY, files created with
-// O_EXCL | O_NOFOLLOW after unlinking whatever had their name, modes set with fchmod.
+// O_EXCL | O_NOFOLLOW after unlinking whatever had their name, modes set with fchmod where the
+// creation did not already give them.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 #include <utility>
 
 #include "sys/fs.h"
@@ -26,6 +30,29 @@ int descriptor(std::intptr_t handle) {
   return static_cast<int>(handle);
 }
 
+// The process's umask, read where reading it does not change it; -1 when it cannot be.
+int currentUmask() {
+  std::ifstream status{"/proc/self/status"};
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:")) {
+      try {
+        return std::stoi(line.substr(6), nullptr, 8);
+      } catch (const std::exception&) {
+        return -1;
+      }
+    }
+  }
+  return -1;
+}
+
+// The mask of files made in the folder `fd` below one whose mask is `above`: the same, unless
+// the folder has a default access list, which then decides their modes.
+int maskBelow(int fd, int above) {
+  if (above < 0) return -1;
+  if (::fgetxattr(fd, "system.posix_acl_default", nullptr, 0) >= 0) return -1;
+  return errno == ENODATA || errno == ENOTSUP ? above : -1;
+}
+
 }  // namespace
 
 TreeWriter::Folder::~Folder() {
@@ -39,7 +66,7 @@ Result<TreeWriter::FolderPtr> TreeWriter::openChild(const Folder& parent, std::s
   int err = 0;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const int fd = ::openat(at, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) return std::make_unique<Folder>(fd);
+    if (fd >= 0) return std::make_unique<Folder>(fd, maskBelow(fd, parent.createMask));
     err = errno;
     if (err == ENOENT) {
       if (::mkdirat(at, n.c_str(), 0755) != 0 && errno != EEXIST)
@@ -68,7 +95,11 @@ Result<NewFile> TreeWriter::createIn(const Folder& parent, std::string_view name
     // O_EXCL fails on any name that exists, a link included, so nothing old is written through.
     const int fd = ::openat(at, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             static_cast<mode_t>(mode & 07777));
-    if (fd >= 0) return NewFile{fd, path};
+    if (fd >= 0) {
+      const int made = static_cast<int>(mode & 07777);
+      const int mask = parent.createMask;
+      return NewFile{fd, path, mask >= 0 && (made & mask) == 0 ? made : -1};
+    }
     if (errno != EEXIST) return failed("open", path, errno);
     // A file, a hard link or a link: this name goes, other names of the same file stay.
     if (::unlinkat(at, n.c_str(), 0) != 0 && errno != ENOENT) {
@@ -113,12 +144,13 @@ Result<TreeWriter> TreeWriter::open(std::string_view root) {
     // The root of the file system, or a name that cannot be replaced: taken as it stands.
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failed("open", path, errno);
-    return TreeWriter{std::make_shared<const Folder>(fd), path};
+    return TreeWriter{std::make_shared<const Folder>(fd, maskBelow(fd, currentUmask())), path};
   }
   if (auto made = makeDirs(parentPath, 0755); !made) return std::unexpected(made.error());
   const int parentFd = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0) return failed("open", parentPath, errno);
-  const Folder parent{parentFd};
+  // The folder's own default list, not its parent's, decides: a mask the child then checks.
+  const Folder parent{parentFd, currentUmask()};
   auto folder = openChild(parent, name, path);
   if (!folder) return std::unexpected(folder.error());
   return TreeWriter{std::shared_ptr<const Folder>{std::move(*folder)}, path};
@@ -137,6 +169,7 @@ Status NewFile::write(std::string_view bytes) {
 }
 
 Status NewFile::setMode(unsigned mode) {
+  if (static_cast<int>(mode & 07777) == madeWith_) return {};
   if (::fchmod(descriptor(handle_), static_cast<mode_t>(mode & 07777)) != 0) {
     return failed("chmod", path_, errno);
   }

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <string>
+#include <utility>
 
 #include "core/paths.h"
 #include "net/archive.h"
@@ -61,6 +63,50 @@ TEST(UnzipModes, ExistingFileGetsTheArchivesMode) {
   EXPECT_EQ(permissions(tool), 0755u);
   EXPECT_EQ(permissions(doc), 0644u);
   EXPECT_EQ(readAll(tool), "#!/bin/sh\n");
+}
+
+// A default access list that gives files made in `folder` nothing beyond their owner's bits,
+// whatever the umask; false where the file system keeps none.
+bool giveFilesOwnerBitsOnly(const std::string& folder) {
+  const auto le16 = [](std::string& out, unsigned v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>(v >> 8);
+  };
+  std::string acl{"\x02\0\0\0", 4};  // version 2
+  for (const auto& [tag, perm] : {std::pair{0x01u, 7u}, {0x04u, 0u}, {0x20u, 0u}}) {
+    le16(acl, tag);  // the owner, the group, others
+    le16(acl, perm);
+    acl.append(4, '\xff');  // no id
+  }
+  return ::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
+}
+
+// Files get the archive's modes exactly, also where the umask or an inherited access list would
+// make them otherwise, and where a usual umask already makes them so.
+TEST(UnzipModes, ModesHoldWhateverTheUmaskOrAnAccessListSays) {
+  const struct {
+    const char* what;
+    mode_t umask;
+    bool accessList;
+  } cases[] = {{"umask 022", 022, false},
+               {"umask 002", 002, false},
+               {"umask 077", 077, false},
+               {"an access list", 022, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UmaskGuard umask{c.umask};
+    TempDir tmp;
+    const std::string dest = tmp.mkdir("dest");
+    if (c.accessList && !giveFilesOwnerBitsOnly(dest)) GTEST_SKIP() << "no access lists here";
+    ASSERT_TRUE(writeZip(tmp.path("a.zip"), {{"top/tool.sh", "#!/bin/sh\n", 0100755},
+                                             {"top/doc.txt", "doc", 0100644},
+                                             {"top/sub/deep.txt", "deep", 0100644}}));
+    const auto s = unzip(tmp.path("a.zip"), dest);
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(permissions(dest + "/tool.sh"), 0755u);
+    EXPECT_EQ(permissions(dest + "/doc.txt"), 0644u);
+    EXPECT_EQ(permissions(dest + "/sub/deep.txt"), 0644u);
+  }
 }
 
 TEST(UnzipModes, FoldersAre755WhateverTheArchiveSays) {

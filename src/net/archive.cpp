@@ -8,6 +8,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <latch>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -228,6 +229,68 @@ struct Work {
   }
 };
 
+// The workers beside the calling thread. They start while the calling thread plans, each
+// opening its own reader, and wait until they are given the work, or told there is none.
+class Helpers {
+ public:
+  Helpers(std::size_t count, std::string_view zipPath, const ZipDirectory& dir)
+      : zipPath_(zipPath), dir_(dir) {
+    threads_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the workers there are take the rest
+      }
+    }
+  }
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
+  ~Helpers() { join(); }
+
+  std::size_t started() const { return threads_.size(); }
+
+  // Sets them to `work`, each with a writer of its own below `tree`.
+  void start(Work& work, const Plan& plan, const sys::TreeWriter& tree) {
+    work_ = &work;
+    plan_ = &plan;
+    tree_ = &tree;
+    ready_.count_down();
+  }
+
+  // Waits for them to finish; with no work given, they finish at once.
+  void join() {
+    if (!released_) {
+      released_ = true;
+      if (work_ == nullptr) ready_.count_down();
+    }
+    threads_.clear();
+  }
+
+ private:
+  void help() {
+    const sys::CrashStack crashStack;
+    auto reader = ZipReader::open(zipPath_);
+    ready_.wait();
+    if (work_ == nullptr) return;
+    if (!reader) {
+      work_->written.arrive_and_drop();  // the others take its part
+      return;
+    }
+    Worker worker{dir_, *plan_, std::move(*reader), tree_->share()};
+    work_->run(worker);
+  }
+
+  const std::string_view zipPath_;
+  const ZipDirectory& dir_;
+  std::latch ready_{1};
+  bool released_ = false;
+  Work* work_ = nullptr;
+  const Plan* plan_ = nullptr;
+  const sys::TreeWriter* tree_ = nullptr;
+  std::vector<std::jthread> threads_;
+};
+
 }  // namespace
 
 std::size_t unpackWorkers(std::size_t entries) {
@@ -241,40 +304,25 @@ Status unzip(std::string_view zipPath, std::string_view dest, std::string_view c
   auto dir = readZipDirectory(zipPath);
   if (!dir) return std::unexpected(dir.error());
   const std::size_t count = unpackWorkers(dir->entries.size());
+  Helpers helpers{count - 1, zipPath, *dir};
   const std::size_t shares = count == 1 ? 1 : count * sharesPerWorker;
   auto plan = planUnpacking(*dir, dest, {.repo = what, .ref = commit}, shares);
   if (!plan) return std::unexpected(plan.error());
   auto tree = sys::TreeWriter::open(cleanPath(dest));
   if (!tree) return atDestination(tree.error());
+  auto reader = ZipReader::open(zipPath);
+  if (!reader) return std::unexpected(reader.error());
 
-  std::vector<Worker> workers;
-  for (std::size_t i = 0; i < count; ++i) {
-    auto reader = ZipReader::open(zipPath);
-    if (!reader) return std::unexpected(reader.error());
-    workers.push_back({*dir, *plan, std::move(*reader), tree->share()});
-  }
+  Worker worker{*dir, *plan, std::move(*reader), tree->share()};
   Work work{.shares = ShareQueue{plan->shares},
             .failure = {},
             .counter = {progress, plan->files},
             .folderTimes = FolderTimes{*plan},
-            .written = std::barrier<>{static_cast<std::ptrdiff_t>(count)},
+            .written = std::barrier<>{static_cast<std::ptrdiff_t>(1 + helpers.started())},
             .cancel = cancel};
-  std::vector<std::jthread> helpers;
-  for (std::size_t i = 1; i < count; ++i) {
-    try {
-      helpers.emplace_back([&work, &worker = workers[i]] {
-        const sys::CrashStack crashStack;
-        work.run(worker);
-      });
-    } catch (const std::system_error&) {
-      // No more threads to be had: the workers there are take the rest.
-      for (std::size_t left = i; left < count; ++left)
-        work.written.arrive_and_drop();
-      break;
-    }
-  }
-  work.run(workers[0]);
-  helpers.clear();  // joins them
+  helpers.start(work, *plan, *tree);
+  work.run(worker);
+  helpers.join();
   return work.failure.status();
 }
 

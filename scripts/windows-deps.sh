@@ -66,15 +66,14 @@ deps_build libzip "${zlib[@]}" "${libzip_options[@]}"
 deps_build curl "${zlib[@]}" "${curl_options[@]}" -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF
 deps_build googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 
-# The inflater of whole entries, by its own Makefile: the static library alone (the zlib and
-# gzip wrappers left out), installed under the name the project looks for.
+# The inflater of whole entries, by its own Makefile: the static library alone, installed under
+# the name the project looks for.
 build_libdeflate() {
   local dir t0=$SECONDS logf="$work/libdeflate.log"
   dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "libdeflate-*" | head -n1)
   [ -n "$dir" ] || { log "libdeflate: source folder missing"; exit 1; }
   if ! (
-    make -C "$dir" -j "$jobs" CC=$triplet-gcc-posix AR=$triplet-ar DISABLE_GZIP=1 \
-      DISABLE_ZLIB=1 libdeflatestatic.lib &&
+    make -C "$dir" -j "$jobs" CC=$triplet-gcc-posix AR=$triplet-ar libdeflatestatic.lib &&
       install -m644 "$dir/libdeflate.h" "$prefix/include/" &&
       install -m644 "$dir/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
   ) >"$logf" 2>&1; then

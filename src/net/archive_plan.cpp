@@ -44,24 +44,25 @@ std::uint64_t costOf(const ZipRecord& r) {
 }
 
 // A name's key, the same for every spelling that the file system takes for one name.
-std::size_t keyOf(std::string_view path) {
-  return std::hash<std::string>{}(pathKey(path));
+std::uint32_t keyOf(std::string_view path) {
+  return static_cast<std::uint32_t>(std::hash<std::string>{}(pathKey(path)));
 }
 
+// Eight bytes an entry, held while the plan is made.
 struct Keys {
-  std::size_t folder;
-  std::size_t name;
+  std::uint32_t folder;
+  std::uint32_t name;
 };
 
 // What each folder's entries cost, in a fixed table: folders that share a slot count as one,
 // which only cuts them finer than they need.
 class FolderCosts {
  public:
-  void add(std::size_t folder, std::uint64_t cost) {
+  void add(std::uint32_t folder, std::uint64_t cost) {
     slots_[folder % slots_.size()] += cost;
     total_ += cost;
   }
-  std::uint64_t of(std::size_t folder) const { return slots_[folder % slots_.size()]; }
+  std::uint64_t of(std::uint32_t folder) const { return slots_[folder % slots_.size()]; }
   std::uint64_t total() const { return total_; }
 
  private:

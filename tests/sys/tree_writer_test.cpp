@@ -31,7 +31,10 @@ std::string deepFolder(int levels) {
   return path;
 }
 
+// The process's open descriptors where the system lists them (not counted on Windows, where
+// a folder's handle is no scarce thing): 0 when not counted.
 std::size_t openDescriptors() {
+  if (nativePathStyle() == PathStyle::windows) return 0;
   std::error_code ec;
   std::size_t n = 0;
   for (fs::directory_iterator it{"/proc/self/fd", ec}, end; !ec && it != end; it.increment(ec))

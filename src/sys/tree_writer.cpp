@@ -78,15 +78,22 @@ Status TreeWriter::makeFolder(std::string_view relative) {
   return {};
 }
 
-Status TreeWriter::setFolderTime(std::string_view relative, std::int64_t seconds) {
-  if (relative.empty()) return setTimeOf(root_->handle, seconds, rootPath_);
+Result<TreeWriter::Place> TreeWriter::place(std::string_view relative, std::string_view op) {
   const std::size_t cut = relative.rfind(pathSeparator());
-  const std::string_view name = cut == std::string_view::npos ? relative : relative.substr(cut + 1);
-  const std::string path = pathOf(relative);
-  if (!plainName(name)) return fail(fmt::format("utime {}: not a plain name", path));
+  Place at{.name = cut == std::string_view::npos ? relative : relative.substr(cut + 1),
+           .path = pathOf(relative)};
+  if (!plainName(at.name)) return fail(fmt::format("{} {}: not a plain name", op, at.path));
   auto in = folder(cut == std::string_view::npos ? std::string_view{} : relative.substr(0, cut));
   if (!in) return std::unexpected(in.error());
-  return setTimeIn(**in, name, seconds, path);
+  at.folder = *in;
+  return at;
+}
+
+Status TreeWriter::setFolderTime(std::string_view relative, std::int64_t seconds) {
+  if (relative.empty()) return setTimeOf(root_->handle, seconds, rootPath_);
+  auto at = place(relative, "utime");
+  if (!at) return std::unexpected(at.error());
+  return setTimeIn(*at->folder, at->name, seconds, at->path);
 }
 
 Status TreeWriter::makeBelow(std::string_view base, std::string_view relative) {
@@ -121,13 +128,9 @@ Status NewFile::setTime(std::int64_t seconds) {
 }
 
 Result<NewFile> TreeWriter::createFile(std::string_view relative, unsigned mode) {
-  const std::size_t cut = relative.rfind(pathSeparator());
-  const std::string_view name = cut == std::string_view::npos ? relative : relative.substr(cut + 1);
-  const std::string path = pathOf(relative);
-  if (!plainName(name)) return fail(fmt::format("open {}: not a plain name", path));
-  auto in = folder(cut == std::string_view::npos ? std::string_view{} : relative.substr(0, cut));
-  if (!in) return std::unexpected(in.error());
-  return createIn(**in, name, path, mode);
+  auto at = place(relative, "open");
+  if (!at) return std::unexpected(at.error());
+  return createIn(*at->folder, at->name, at->path, mode);
 }
 
 }  // namespace recomp::sys

@@ -119,6 +119,15 @@ class TreeWriter {
   // next folder is often beside it: each open costs the system more than the file it holds.
   Result<const Folder*> folder(std::string_view relative);
 
+  // Where `relative` goes: the open folder that holds it, its last element (a plain name, else
+  // "<op> <path>: not a plain name") and its full path.
+  struct Place {
+    const Folder* folder = nullptr;
+    std::string_view name;
+    std::string path;
+  };
+  Result<Place> place(std::string_view relative, std::string_view op);
+
   // A folder held open: the one `heldPath_` names up to `end`.
   struct Held {
     std::size_t end;

@@ -2,6 +2,7 @@
 // folder's files in one share, a large folder's over several, a name met twice in one.
 #include "net/archive_plan.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,7 +136,7 @@ TEST(PlanRelative, EveryNameLandsWhereJoiningAndCleaningPutIt) {
   for (const auto& dest : dests) {
     const Plan plan{dest};
     for (const auto& name : names) {
-      SCOPED_TRACE(dest + " " + name);
+      SCOPED_TRACE(fmt::format("{} {}", dest, name));
       EXPECT_EQ(plan.relative(name), byTheRule(dest, name));
     }
   }

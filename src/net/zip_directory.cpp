@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "sys/clock.h"
+#include "sys/file.h"
 
 namespace recomp::net {
 namespace {
@@ -28,6 +30,9 @@ constexpr std::uint16_t flagEncrypted = 0x0001;
 // The central directory is read this much at a time.
 constexpr std::size_t directoryPiece = 1 << 20;
 constexpr std::size_t dataPiece = 1 << 16;
+// Room for a local extra field beyond the central record's name, so that the first read of an
+// entry mostly holds its whole header: the extended timestamp and Unix fields take 9 and 11.
+constexpr std::size_t localExtraRoom = 64;
 
 std::uint16_t le16(const char* p) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
@@ -55,20 +60,14 @@ Result<std::ifstream> openFile(std::string_view path) {
   return in;
 }
 
-// Moves to `offset`, for the next read.
-bool seekTo(std::ifstream& in, std::uint64_t offset) {
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  return static_cast<bool>(in);
-}
-
 std::unexpected<Error> damagedEntry(std::string_view name, std::string_view what) {
   return fail(fmt::format("{}: damaged archive: {}", name, what), Fault::source);
 }
 
 // Reads `n` bytes at `offset`; false when the file has fewer.
 bool readAt(std::ifstream& in, std::uint64_t offset, char* out, std::size_t n) {
-  seekTo(in, offset);
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
   in.read(out, static_cast<std::streamsize>(n));
   return in.gcount() == static_cast<std::streamsize>(n);
 }
@@ -236,13 +235,18 @@ void ZipReader::FreeInflater::operator()(libdeflate_decompressor* d) const {
 }
 
 Result<ZipReader> ZipReader::open(std::string_view path) {
-  auto in = openFile(path);
-  if (!in) return std::unexpected(in.error());
+  auto file = sys::File::openRead(path);
+  if (!file) return fail(fmt::format("zip: cannot open {}", path));
   ZipReader r{std::string{path}};
-  r.in_ = std::move(*in);
+  r.file_ = std::move(*file);
   r.inflater_.reset(libdeflate_alloc_decompressor());
   if (!r.inflater_) return fail("zip: no memory to inflate");
   return r;
+}
+
+bool ZipReader::readExactly(std::uint64_t offset, char* out, std::size_t n) {
+  const auto got = file_.readAt(offset, {out, n});
+  return got && *got == n;
 }
 
 Status ZipReader::read(const ZipRecord& entry, std::string_view name,
@@ -252,39 +256,49 @@ Status ZipReader::read(const ZipRecord& entry, std::string_view name,
   if (entry.method != methodStored && entry.method != methodDeflated) {
     return bad(fmt::format("compression method {} is not supported", entry.method));
   }
-  std::array<char, localSize> local{};
-  if (!readAt(in_, entry.localOffset, local.data(), local.size()) ||
-      le32(local.data()) != localSignature) {
+  const bool whole =
+      entry.method == methodDeflated && entry.size <= wholeLimit && entry.packedSize <= wholeLimit;
+  // The local header, its name and extra field (most often as long as the central record's
+  // name and a little more) and the data, or its first piece, come in one read.
+  const std::size_t head = localSize + entry.nameLength + localExtraRoom;
+  const std::size_t asked =
+      head + static_cast<std::size_t>(std::min<std::uint64_t>(
+                 entry.packedSize, whole ? wholeLimit : std::uint64_t{dataPiece}));
+  packed_.resize(std::max({packed_.size(), asked, dataPiece}));
+  const auto got = file_.readAt(entry.localOffset, {packed_.data(), asked});
+  const std::size_t n = got ? *got : 0;
+  if (n < localSize || le32(packed_.data()) != localSignature) {
     return bad("its local header is missing");
   }
-  // The data follows the local header's name and extra field: skipped in the read buffer, not
-  // sought, so a small file costs one seek and one read.
-  const std::streamsize skip = le16(local.data() + 26) + le16(local.data() + 28);
-  in_.ignore(skip);
-  if (in_.gcount() != skip) return bad("its data is cut short");
-
-  if (entry.method == methodDeflated && entry.size <= wholeLimit &&
-      entry.packedSize <= wholeLimit) {
-    if (auto done = readWhole(entry, sink)) return *done;
+  const std::size_t dataAt = localSize + le16(packed_.data() + 26) + le16(packed_.data() + 28);
+  if (n < dataAt && n < asked) return bad("its data is cut short");
+  const std::uint64_t dataOffset = entry.localOffset + dataAt;
+  const std::size_t have =
+      n <= dataAt ? 0
+                  : static_cast<std::size_t>(std::min<std::uint64_t>(n - dataAt, entry.packedSize));
+  if (whole) {
+    if (auto done = readWhole(entry, sink, dataAt, have, dataOffset)) return *done;
     // Damaged: read again as a stream, which names the fault.
-    if (!seekTo(in_, entry.localOffset + localSize + static_cast<std::uint64_t>(skip))) {
-      return bad("its data is cut short");
-    }
+    return stream(entry, name, sink, dataOffset, {});
   }
-  return stream(entry, name, sink);
+  return stream(entry, name, sink, dataOffset, {packed_.data() + dataAt, have});
 }
 
 std::optional<Status> ZipReader::readWhole(const ZipRecord& entry,
-                                           const std::function<Status(std::string_view)>& sink) {
+                                           const std::function<Status(std::string_view)>& sink,
+                                           std::size_t dataAt, std::size_t have,
+                                           std::uint64_t dataOffset) {
   const auto packed = static_cast<std::size_t>(entry.packedSize);
   const auto size = static_cast<std::size_t>(entry.size);
-  packed_.resize(std::max(packed, dataPiece));
+  packed_.resize(std::max(packed_.size(), dataAt + packed));
   unpacked_.resize(std::max(size, dataPiece));
-  in_.read(packed_.data(), static_cast<std::streamsize>(packed));
-  if (in_.gcount() != static_cast<std::streamsize>(packed)) return std::nullopt;
+  if (have < packed &&
+      !readExactly(dataOffset + have, packed_.data() + dataAt + have, packed - have)) {
+    return std::nullopt;
+  }
   std::size_t produced = 0;
-  if (libdeflate_deflate_decompress(inflater_.get(), packed_.data(), packed, unpacked_.data(), size,
-                                    &produced) != LIBDEFLATE_SUCCESS ||
+  if (libdeflate_deflate_decompress(inflater_.get(), packed_.data() + dataAt, packed,
+                                    unpacked_.data(), size, &produced) != LIBDEFLATE_SUCCESS ||
       produced != size || libdeflate_crc32(0, unpacked_.data(), size) != entry.crc) {
     return std::nullopt;
   }
@@ -292,9 +306,9 @@ std::optional<Status> ZipReader::readWhole(const ZipRecord& entry,
 }
 
 Status ZipReader::stream(const ZipRecord& entry, std::string_view name,
-                         const std::function<Status(std::string_view)>& sink) {
+                         const std::function<Status(std::string_view)>& sink,
+                         std::uint64_t dataOffset, std::string_view read) {
   const auto bad = [&](std::string_view what) { return damagedEntry(name, what); };
-  packed_.resize(dataPiece);
   unpacked_.resize(dataPiece);
   z_stream z{};
   const bool deflated = entry.method == methodDeflated;
@@ -307,7 +321,17 @@ Status ZipReader::stream(const ZipRecord& entry, std::string_view name,
     }
   } inflateEnd{&z, deflated};
 
-  std::uint64_t packedLeft = entry.packedSize;
+  // What `read` holds of the data comes first; the rest is read a piece at a time, into the
+  // buffer that holds it, once it is used up.
+  std::uint64_t next = dataOffset + read.size();
+  std::uint64_t packedLeft = entry.packedSize - read.size();
+  const auto readPiece = [&]() -> std::optional<std::string_view> {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(packedLeft, dataPiece));
+    if (!readExactly(next, packed_.data(), n)) return std::nullopt;
+    next += n;
+    packedLeft -= n;
+    return std::string_view{packed_.data(), n};
+  };
   std::uint64_t total = 0;
   uLong crc = crc32(0, nullptr, 0);
   const auto emit = [&](const char* data, std::size_t n) -> Status {
@@ -319,22 +343,25 @@ Status ZipReader::stream(const ZipRecord& entry, std::string_view name,
     return sink({data, n});
   };
   bool ended = !deflated;
-  while (!deflated && packedLeft > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(packedLeft, dataPiece));
-    in_.read(packed_.data(), static_cast<std::streamsize>(n));
-    if (in_.gcount() != static_cast<std::streamsize>(n)) return bad("its data is cut short");
-    packedLeft -= n;
-    if (auto s = emit(packed_.data(), n); !s) return s;
+  if (!deflated) {
+    for (;;) {
+      if (!read.empty()) {
+        if (auto s = emit(read.data(), read.size()); !s) return s;
+      }
+      if (packedLeft == 0) break;
+      const auto piece = readPiece();
+      if (!piece) return bad("its data is cut short");
+      read = *piece;
+    }
   }
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(read.data()));
+  z.avail_in = static_cast<uInt>(read.size());
   while (!ended) {
     if (z.avail_in == 0 && packedLeft > 0) {
-      const std::size_t n =
-          static_cast<std::size_t>(std::min<std::uint64_t>(packedLeft, dataPiece));
-      in_.read(packed_.data(), static_cast<std::streamsize>(n));
-      if (in_.gcount() != static_cast<std::streamsize>(n)) return bad("its data is cut short");
-      packedLeft -= n;
-      z.next_in = reinterpret_cast<Bytef*>(packed_.data());
-      z.avail_in = static_cast<uInt>(n);
+      const auto piece = readPiece();
+      if (!piece) return bad("its data is cut short");
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece->data()));
+      z.avail_in = static_cast<uInt>(piece->size());
     }
     z.next_out = reinterpret_cast<Bytef*>(unpacked_.data());
     z.avail_out = static_cast<uInt>(unpacked_.size());

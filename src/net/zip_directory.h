@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "sys/file.h"
 
 struct libdeflate_decompressor;
 
@@ -77,14 +77,20 @@ class ZipReader {
   explicit ZipReader(std::string path) : path_(std::move(path)) {}
 
   // The entry inflated in one piece, handed to `sink` when it is whole and right; nothing when
-  // it is not, so that the stream can say what is wrong with it.
+  // it is not, so that the stream can say what is wrong with it. Its data starts at `dataAt` in
+  // the read buffer, which holds `have` bytes of it; the rest is at `dataOffset` + `have`.
   std::optional<Status> readWhole(const ZipRecord& entry,
-                                  const std::function<Status(std::string_view)>& sink);
+                                  const std::function<Status(std::string_view)>& sink,
+                                  std::size_t dataAt, std::size_t have, std::uint64_t dataOffset);
+  // The entry's data from `dataOffset` on, of which `read` (in the read buffer) came already.
   Status stream(const ZipRecord& entry, std::string_view name,
-                const std::function<Status(std::string_view)>& sink);
+                const std::function<Status(std::string_view)>& sink, std::uint64_t dataOffset,
+                std::string_view read);
+  // `n` bytes at `offset`, or false.
+  bool readExactly(std::uint64_t offset, char* out, std::size_t n);
 
   std::string path_;
-  std::ifstream in_;
+  sys::File file_;
   std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;
   std::vector<char> packed_, unpacked_;
 };

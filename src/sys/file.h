@@ -1,7 +1,10 @@
 // An open file owned by one object: closed when it goes, whatever the path.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,11 +45,17 @@ class File {
   // it. A link at `path` is not followed.
   static Result<File> openHeld(std::string_view path);
 
+  // Opens the file at `path` for reading alone; others may still write, rename or remove it.
+  static Result<File> openRead(std::string_view path);
+
   bool isOpen() const;
   const std::string& path() const { return path_; }
 
   // Writes all of `bytes` (one write call where the system allows it).
   Status write(std::string_view bytes);
+  // Reads into `out` from byte `offset` on, in one call where the system allows it; fewer bytes
+  // only where the file ends. Where the next write goes is not this read's concern.
+  Result<std::size_t> readAt(std::uint64_t offset, std::span<char> out);
   // Empties the file: what is written next starts at its first byte.
   Status truncate();
   // Closes the file, reporting what the system says about it.

@@ -90,6 +90,30 @@ Result<File> File::openHeld(std::string_view path) {
   return f;
 }
 
+Result<File> File::openRead(std::string_view path) {
+  File f;
+  f.path_ = std::string{path};
+  if (f.path_.find('\0') != std::string::npos) return systemError("open", path, ENOENT);
+  f.fd_ = ::open(f.path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (f.fd_ < 0) return systemError("open", path, errno);
+  return f;
+}
+
+Result<std::size_t> File::readAt(std::uint64_t offset, std::span<char> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return systemError("read", path_, errno);
+    }
+    if (n == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 Status File::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());

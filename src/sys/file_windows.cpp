@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "sys/file.h"
@@ -78,6 +79,37 @@ Result<File> File::openHeld(std::string_view path) {
     return systemError("seek", path, GetLastError());
   }
   return f;
+}
+
+Result<File> File::openRead(std::string_view path) {
+  File f;
+  f.path_ = std::string{path};
+  const auto wide = systemPath(f.path_);
+  if (!wide) return systemError("open", path, ERROR_INVALID_NAME);
+  f.handle_ = CreateFileW(wide->c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f.handle_ == INVALID_HANDLE_VALUE) return systemError("open", path, GetLastError());
+  return f;
+}
+
+Result<std::size_t> File::readAt(std::uint64_t offset, std::span<char> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, out.data() + done, chunk, &got, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return systemError("read", path_, GetLastError());
+    }
+    if (got == 0) break;  // the end of the file
+    done += got;
+  }
+  return done;
 }
 
 Status File::write(std::string_view bytes) {

@@ -439,6 +439,34 @@ TEST_F(Unzip, ADamagedEntryIsNamedAlikeWholeOrStreamed) {
   }
 }
 
+// The first read of an entry takes its local header with some room beyond the name that the
+// central record gives; a local header that needs more, stored or deflated, small or large,
+// reads as well.
+TEST_F(Unzip, ALocalHeaderLongerThanItsCentralRecordSays) {
+  std::string large;
+  for (int i = 0; large.size() < ZipReader::wholeLimit + 100000; ++i)
+    large += std::to_string(i * 7919 % 100003) + " ";
+  std::vector<ZipEntry> entries;
+  for (const std::uint16_t extra : {std::uint16_t{40}, std::uint16_t{3000}}) {
+    for (const bool stored : {false, true}) {
+      const std::string tag = std::to_string(extra) + (stored ? "-stored" : "-deflated");
+      entries.push_back({.name = "top/small-" + tag,
+                         .data = "small " + tag,
+                         .localExtra = extra,
+                         .stored = stored});
+      entries.push_back(
+          {.name = "top/large-" + tag, .data = large + tag, .localExtra = extra, .stored = stored});
+    }
+  }
+  ASSERT_TRUE(writeZip(zipPath, entries));
+  const auto s = unzip(zipPath, dest);
+  ASSERT_TRUE(s) << s.error().message();
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(readAll(dest + "/" + e.name.substr(4)), e.data);
+  }
+}
+
 std::int64_t modifiedSeconds(const std::string& path) {
   const auto t = std::filesystem::last_write_time(path);
   return std::chrono::duration_cast<std::chrono::seconds>(

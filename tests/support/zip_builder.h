@@ -13,9 +13,11 @@ namespace recomp::test {
 struct ZipEntry {
   std::string name;
   std::string data;
-  unsigned mode = 0100644;   // st_mode: type and permission bits (0120777 for a link)
-  std::int64_t dosTime = 0;  // when set, the modification time as a DOS time (local, 2 s steps)
-  std::int64_t utcTime = 0;  // when set, also an extended-timestamp field with this UTC time
+  unsigned mode = 0100644;       // st_mode: type and permission bits (0120777 for a link)
+  std::int64_t dosTime = 0;      // when set, the modification time as a DOS time (local, 2 s steps)
+  std::int64_t utcTime = 0;      // when set, also an extended-timestamp field with this UTC time
+  std::uint16_t localExtra = 0;  // when set, a field of this many bytes in its local header only
+  bool stored = false;           // kept as it is, not deflated
 };
 
 // The commit that a source archive names in its comment unless a test says otherwise.
@@ -54,6 +56,18 @@ inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entri
                                    ZIP_FL_LOCAL | ZIP_FL_CENTRAL) != 0) {
         ok = false;
       }
+    }
+    if (index >= 0 && e.localExtra != 0) {
+      const std::vector<zip_uint8_t> field(e.localExtra, 0x5a);
+      if (zip_file_extra_field_set(za, static_cast<zip_uint64_t>(index), 0x7e7e,
+                                   ZIP_EXTRA_FIELD_NEW, field.data(), e.localExtra,
+                                   ZIP_FL_LOCAL) != 0) {
+        ok = false;
+      }
+    }
+    if (index >= 0 && e.stored &&
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
+      ok = false;
     }
     if (index < 0 ||
         zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,

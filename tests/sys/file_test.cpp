@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -11,6 +12,27 @@ namespace recomp::sys {
 namespace {
 
 // A held file stays while it is open and goes once closed; other files go at once.
+TEST(FileRead, ReadsAtAnOffsetAndStopsWhereTheFileEnds) {
+  test::TempDir tmp;
+  const std::string path = tmp.write("data.bin", "0123456789");
+  auto file = File::openRead(path);
+  ASSERT_TRUE(file) << file.error().message();
+  const struct {
+    std::uint64_t offset;
+    std::size_t asked;
+    std::string read;
+  } cases[] = {{0, 4, "0123"}, {3, 4, "3456"}, {7, 10, "789"},
+               {10, 4, ""},    {1000, 4, ""},  {0, 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::string out(c.asked, '?');
+    const auto n = file->readAt(c.offset, out);
+    ASSERT_TRUE(n) << n.error().message();
+    EXPECT_EQ(out.substr(0, *n), c.read);
+  }
+  EXPECT_FALSE(File::openRead(tmp.path("missing.bin")));
+}
+
 TEST(HeldFile, OnlyAnOpenHeldFileIsKeptFromRemoval) {
   test::TempDir tmp;
   auto held = File::createHeldTemp(tmp.path(), "recomp-", ".part");

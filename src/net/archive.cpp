@@ -255,19 +255,22 @@ class Helpers {
     work_ = &work;
     plan_ = &plan;
     tree_ = &tree;
-    ready_.count_down();
+    release();
   }
 
   // Waits for them to finish; with no work given, they finish at once.
   void join() {
-    if (!released_) {
-      released_ = true;
-      if (work_ == nullptr) ready_.count_down();
-    }
+    release();
     threads_.clear();
   }
 
  private:
+  void release() {
+    if (released_) return;
+    released_ = true;
+    ready_.count_down();
+  }
+
   void help() {
     const sys::CrashStack crashStack;
     auto reader = ZipReader::open(zipPath_);

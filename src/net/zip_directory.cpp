@@ -237,7 +237,7 @@ void ZipReader::FreeInflater::operator()(libdeflate_decompressor* d) const {
 Result<ZipReader> ZipReader::open(std::string_view path) {
   auto file = sys::File::openRead(path);
   if (!file) return fail(fmt::format("zip: cannot open {}", path));
-  ZipReader r{std::string{path}};
+  ZipReader r;
   r.file_ = std::move(*file);
   r.inflater_.reset(libdeflate_alloc_decompressor());
   if (!r.inflater_) return fail("zip: no memory to inflate");

@@ -74,7 +74,7 @@ class ZipReader {
     void operator()(libdeflate_decompressor* d) const;
   };
 
-  explicit ZipReader(std::string path) : path_(std::move(path)) {}
+  ZipReader() = default;
 
   // The entry inflated in one piece, handed to `sink` when it is whole and right; nothing when
   // it is not, so that the stream can say what is wrong with it. Its data starts at `dataAt` in
@@ -89,7 +89,6 @@ class ZipReader {
   // `n` bytes at `offset`, or false.
   bool readExactly(std::uint64_t offset, char* out, std::size_t n);
 
-  std::string path_;
   sys::File file_;
   std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;
   std::vector<char> packed_, unpacked_;
